@@ -1,0 +1,28 @@
+# The two commands for users: `make run` and `make test`; `make bench` for the figures.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: run test bench build clean
+
+build:
+	@scripts/deps build
+	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF -DWIREDEMO_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build/release -j $(JOBS)
+
+run: build
+	cd data && ../build/release/app/wiredemo
+
+test:
+	@scripts/deps test
+	@cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	@scripts/deps bench
+	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+	bench/run build/bench
+
+clean:
+	rm -rf build

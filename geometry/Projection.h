@@ -1,0 +1,16 @@
+// Perspective projection of world points onto the graphics screen. The eye sits on the Z axis
+// at z = ViewDistance looking towards negative z; ViewWidth units at z = 0 span the screen.
+#pragma once
+
+#include <cstdint>
+
+#include "Geometry.h"
+
+// The screen limits, stored once by start-up; ProjectPoint reads them.
+extern uint16_t MaxX;
+extern uint16_t MaxY;
+
+// Points are not clipped against the eye plane: beyond it they mirror through the centre. A
+// point on the eye plane (z = 500) divides by zero, which gives the largest Float48; it lands
+// far off the screen, or on the centre line where its x or y is 0.
+ScreenPoint ProjectPoint(const Point3D& p);

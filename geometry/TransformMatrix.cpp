@@ -1,0 +1,90 @@
+// The transform's edits and the mapping of points through it.
+#include "TransformMatrix.h"
+
+void TransformMatrix::Init() {
+  M.fill(Float48());
+  M[0] = M[4] = M[8] = 1;
+}
+
+void TransformMatrix::Translate(Float48 tx, Float48 ty, Float48 tz) {
+  M[9] += tx;
+  M[10] += ty;
+  M[11] += tz;
+}
+
+void TransformMatrix::TranslateX(Float48 d) { M[9] += d; }
+void TransformMatrix::TranslateY(Float48 d) { M[10] += d; }
+void TransformMatrix::TranslateZ(Float48 d) { M[11] += d; }
+
+void TransformMatrix::Scale(Float48 sx, Float48 sy, Float48 sz) {
+  ScaleX(sx);
+  ScaleY(sy);
+  ScaleZ(sz);
+}
+
+void TransformMatrix::ScaleX(Float48 s) {
+  for (int row = 0; row < 4; ++row) M[row * 3] *= s;
+}
+void TransformMatrix::ScaleY(Float48 s) {
+  for (int row = 0; row < 4; ++row) M[row * 3 + 1] *= s;
+}
+void TransformMatrix::ScaleZ(Float48 s) {
+  for (int row = 0; row < 4; ++row) M[row * 3 + 2] *= s;
+}
+
+namespace {
+
+struct SineCosine {
+  Float48 S, C;
+};
+
+SineCosine ForDegrees(Float48 degrees) {
+  const Float48 radians = DegToRad * degrees;
+  return {Float48::Sin(radians), Float48::Cos(radians)};
+}
+
+}  // namespace
+
+// In each rotation both new entries of a row come from the row's old entries.
+void TransformMatrix::RotateX(Float48 degrees) {
+  const auto [s, c] = ForDegrees(degrees);
+  for (int row = 0; row < 4; ++row) {
+    Float48& b = M[row * 3 + 1];
+    Float48& d = M[row * 3 + 2];
+    const Float48 newB = b * c - d * s;
+    const Float48 newD = b * s + d * c;
+    b = newB;
+    d = newD;
+  }
+}
+
+void TransformMatrix::RotateY(Float48 degrees) {
+  const auto [s, c] = ForDegrees(degrees);
+  for (int row = 0; row < 4; ++row) {
+    Float48& a = M[row * 3];
+    Float48& d = M[row * 3 + 2];
+    const Float48 newA = a * c + d * s;
+    const Float48 newD = d * c - a * s;
+    a = newA;
+    d = newD;
+  }
+}
+
+void TransformMatrix::RotateZ(Float48 degrees) {
+  const auto [s, c] = ForDegrees(degrees);
+  for (int row = 0; row < 4; ++row) {
+    Float48& a = M[row * 3];
+    Float48& b = M[row * 3 + 1];
+    const Float48 newA = a * c - b * s;
+    const Float48 newB = a * s + b * c;
+    a = newA;
+    b = newB;
+  }
+}
+
+// The sums are formed in this order, so every machine rounds them alike.
+Point3D TransformMatrix::TransformPoint(const Point3D& p) const {
+  return {((p.X * M[0] + p.Y * M[3]) + p.Z * M[6]) + M[9],
+          ((p.X * M[1] + p.Y * M[4]) + p.Z * M[7]) + M[10],
+          ((p.X * M[2] + p.Y * M[5]) + p.Z * M[8]) + M[11]};
+}
