@@ -1,0 +1,168 @@
+// The screen reduced into braille cells, and the terminal bytes that show the changed ones.
+#include "BrailleFrame.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr int DotsAcross = 2;
+constexpr int DotsDown = 4;
+constexpr int MaxRows = Framebuffer::Height / DotsDown;
+
+// Luminance of the default palette (0.299 R + 0.587 G + 0.114 B): black, blue, red, magenta,
+// dark grey, green, brown, light blue, cyan, light red, light magenta, light grey,
+// light green, light cyan, yellow, white.
+constexpr std::array<uint8_t, 16> BrightnessRank{0, 1, 5, 8, 2, 3, 6, 11, 4, 7, 12, 13, 9, 10, 14, 15};
+
+// VGA numbers its colours blue-green-red, ANSI red-green-blue; brown is ANSI's dark yellow.
+constexpr std::array<uint8_t, 16> AnsiColor{30, 34, 32, 36, 31, 35, 33, 37,
+                                            90, 94, 92, 96, 91, 95, 93, 97};
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+BrailleLayout FitBraille(int terminalColumns, int terminalRows) {
+  BrailleLayout layout;
+  if (terminalColumns <= 0 || terminalRows <= 0) return layout;
+  // 8 columns for every 3 rows; computed in 64 bits so no terminal size can overflow.
+  int64_t rows = std::min<int64_t>({terminalRows, int64_t{terminalColumns} * 3 / 8, MaxRows});
+  if (rows <= 0) return layout;
+  layout.Rows = static_cast<int>(rows);
+  layout.Columns = static_cast<int>((rows * 8 + 1) / 3);
+  layout.Left = (terminalColumns - layout.Columns) / 2;
+  layout.Top = (terminalRows - layout.Rows) / 2;
+  return layout;
+}
+
+uint8_t BrailleDotBit(int column, int row) {
+  // Dots 1-2-3 run down the left column and 4-5-6 down the right; 7 and 8 were added below.
+  static constexpr uint8_t Bits[DotsDown][DotsAcross] = {
+      {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  return Bits[row & 3][column & 1];
+}
+
+uint8_t ColorBrightness(uint8_t color) { return BrightnessRank[color & 0x0F]; }
+
+int AnsiForeground(uint8_t color) { return AnsiColor[color & 0x0F]; }
+
+void BrailleFrame::SetLayout(const BrailleLayout& layout) {
+  layout_ = layout;
+  const size_t cellCount = static_cast<size_t>(layout.Columns) * static_cast<size_t>(layout.Rows);
+  shown_.assign(cellCount, BrailleCell{});
+  next_.assign(cellCount, BrailleCell{});
+  // Each dot stands for the pixels whose scaled position falls in it; with at most one dot
+  // per pixel every dot gets at least one pixel.
+  const int dotsWide = layout.Columns * DotsAcross;
+  const int dotsHigh = layout.Rows * DotsDown;
+  for (int x = 0; x < Framebuffer::Width; ++x) {
+    dotColumn_[x] = static_cast<uint16_t>(x * dotsWide / Framebuffer::Width);
+  }
+  for (int y = 0; y < Framebuffer::Height; ++y) {
+    dotRow_[y] = static_cast<uint16_t>(y * dotsHigh / Framebuffer::Height);
+  }
+  Invalidate();
+}
+
+void BrailleFrame::Invalidate() {
+  full_ = true;
+  pen_ = -1;
+}
+
+BrailleCell BrailleFrame::CellAt(int column, int row) const {
+  if (column < 0 || row < 0 || column >= layout_.Columns || row >= layout_.Rows) return {};
+  return shown_[static_cast<size_t>(row) * static_cast<size_t>(layout_.Columns) +
+                static_cast<size_t>(column)];
+}
+
+void BrailleFrame::Reduce(const Framebuffer& frame) {
+  std::fill(next_.begin(), next_.end(), BrailleCell{});
+  if (next_.empty()) return;
+  const size_t columns = static_cast<size_t>(layout_.Columns);
+  const uint8_t* pixels = frame.Pixels.data();
+  for (int y = 0; y < Framebuffer::Height; ++y) {
+    const uint8_t* line = pixels + static_cast<size_t>(y) * Framebuffer::Width;
+    BrailleCell* cellLine = next_.data() + (dotRow_[y] / DotsDown) * columns;
+    const int dotRow = dotRow_[y] % DotsDown;
+    for (int x = 0; x < Framebuffer::Width; x += 8) {
+      // Most of the screen is black: skip eight pixels at a time.
+      uint64_t eight;
+      std::memcpy(&eight, line + x, sizeof eight);
+      if (eight == 0) continue;
+      for (int i = x; i < x + 8; ++i) {
+        // Colour numbers wrap at 16, as on the 16-colour hardware.
+        const uint8_t color = line[i] & 0x0F;
+        if (color == 0) continue;
+        BrailleCell& cell = cellLine[dotColumn_[i] / DotsAcross];
+        cell.Dots |= BrailleDotBit(dotColumn_[i] % DotsAcross, dotRow);
+        if (ColorBrightness(color) > ColorBrightness(cell.Color)) cell.Color = color;
+      }
+    }
+  }
+}
+
+void BrailleFrame::WriteCell(std::string& out, int column, int row, const BrailleCell& cell) {
+  const int terminalColumn = layout_.Left + column;
+  const int terminalRow = layout_.Top + row;
+  if (terminalRow != cursorRow_ || terminalColumn != cursorColumn_) {
+    if (terminalRow == cursorRow_ && terminalColumn > cursorColumn_) {
+      out += "\x1b[";
+      AppendNumber(out, terminalColumn - cursorColumn_);
+      out += 'C';
+    } else {
+      out += "\x1b[";
+      AppendNumber(out, terminalRow + 1);
+      out += ';';
+      AppendNumber(out, terminalColumn + 1);
+      out += 'H';
+    }
+  }
+  if (cell.Dots == 0) {
+    out += ' ';
+  } else {
+    const int foreground = AnsiForeground(cell.Color);
+    if (foreground != pen_) {
+      out += "\x1b[";
+      AppendNumber(out, foreground);
+      out += 'm';
+      pen_ = foreground;
+    }
+    // U+2800 + dots in UTF-8: E2, A0 + the top two bits, 80 + the other six.
+    out += static_cast<char>(0xE2);
+    out += static_cast<char>(0xA0 | (cell.Dots >> 6));
+    out += static_cast<char>(0x80 | (cell.Dots & 0x3F));
+  }
+  cursorRow_ = terminalRow;
+  cursorColumn_ = terminalColumn + 1;
+}
+
+size_t BrailleFrame::Render(const Framebuffer& frame, std::string& out) {
+  const size_t start = out.size();
+  // Whatever else wrote to the terminal between frames may have moved the cursor.
+  cursorColumn_ = -1;
+  cursorRow_ = -1;
+  Reduce(frame);
+  const bool full = full_;
+  if (full) {
+    out += "\x1b[0m\x1b[2J";
+    pen_ = -1;
+    full_ = false;
+  }
+  for (int row = 0; row < layout_.Rows; ++row) {
+    for (int column = 0; column < layout_.Columns; ++column) {
+      const size_t i = static_cast<size_t>(row) * static_cast<size_t>(layout_.Columns) +
+                       static_cast<size_t>(column);
+      const BrailleCell& cell = next_[i];
+      // After a clear every blank cell is already right.
+      if (full ? cell.Dots != 0 : cell != shown_[i]) WriteCell(out, column, row, cell);
+    }
+  }
+  shown_.swap(next_);
+  return out.size() - start;
+}

@@ -1,0 +1,274 @@
+// The braille reduction of the screen and the bytes that redraw only what changed.
+#include "BrailleFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// 80 x 30 cells: 160 x 120 dots, so every dot stands for 4 x 4 pixels.
+constexpr BrailleLayout Small{80, 30, 10, 2};
+
+std::unique_ptr<Framebuffer> BlackScreen() { return std::make_unique<Framebuffer>(); }
+
+// The picture position of every lit cell, as "column,row" strings, for whole-grid checks.
+std::string LitCells(const BrailleFrame& braille) {
+  std::string cells;
+  for (int row = 0; row < braille.Layout().Rows; ++row) {
+    for (int column = 0; column < braille.Layout().Columns; ++column) {
+      if (braille.CellAt(column, row).Dots != 0) {
+        cells += std::to_string(column) + "," + std::to_string(row) + " ";
+      }
+    }
+  }
+  return cells;
+}
+
+TEST(BrailleFrameTest, OnePixelLightsOneDotOfOneCell) {
+  struct Case {
+    const char* name;
+    int x, y;
+    int column, row;
+    uint8_t dots;
+  };
+  // Cells are 8 x 16 pixels here; dots 4 x 4 pixels, numbered down the left column first.
+  const Case cases[] = {
+      {"top left pixel", 0, 0, 0, 0, 0x01},
+      {"last pixel of the first dot", 3, 3, 0, 0, 0x01},
+      {"second dot row", 0, 4, 0, 0, 0x02},
+      {"third dot row", 1, 9, 0, 0, 0x04},
+      {"bottom left dot", 2, 15, 0, 0, 0x40},
+      {"top right dot", 4, 0, 0, 0, 0x08},
+      {"right, second row", 7, 7, 0, 0, 0x10},
+      {"right, third row", 5, 11, 0, 0, 0x20},
+      {"bottom right dot", 7, 12, 0, 0, 0x80},
+      {"next cell across", 8, 0, 1, 0, 0x01},
+      {"next cell down", 0, 16, 0, 1, 0x01},
+      {"bottom right pixel", 639, 479, 79, 29, 0x80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = BlackScreen();
+    screen->At(c.x, c.y) = 15;
+    BrailleFrame braille;
+    braille.SetLayout(Small);
+    std::string out;
+    braille.Render(*screen, out);
+    EXPECT_EQ(LitCells(braille), std::to_string(c.column) + "," + std::to_string(c.row) + " ");
+    EXPECT_EQ(braille.CellAt(c.column, c.row), (BrailleCell{c.dots, 15}));
+  }
+}
+
+TEST(BrailleFrameTest, ALineLightsTheDotsAlongIt) {
+  auto screen = BlackScreen();
+  // A horizontal line across the top pixel row: the top dot of both columns in every cell.
+  for (int x = 0; x < Framebuffer::Width; ++x) screen->At(x, 0) = 14;
+  // A vertical line down pixel column 8: the left dots of the second cell column.
+  for (int y = 0; y < Framebuffer::Height; ++y) screen->At(8, y) = 14;
+  BrailleFrame braille;
+  braille.SetLayout(Small);
+  std::string out;
+  braille.Render(*screen, out);
+  for (int column = 0; column < Small.Columns; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(braille.CellAt(column, 0).Dots, column == 1 ? 0x47 | 0x08 : 0x09);
+  }
+  for (int row = 1; row < Small.Rows; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(braille.CellAt(0, row).Dots, 0);
+    EXPECT_EQ(braille.CellAt(1, row), (BrailleCell{0x47, 14}));
+    EXPECT_EQ(braille.CellAt(2, row).Dots, 0);
+  }
+  // The output shows it: 80 + 29 braille characters, each three bytes starting E2.
+  size_t brailleCount = 0;
+  for (unsigned char byte : out) brailleCount += byte == 0xE2;
+  EXPECT_EQ(brailleCount, 80u + 29u);
+}
+
+TEST(BrailleFrameTest, ACellTakesTheBrightestOfItsColours) {
+  struct Case {
+    const char* name;
+    uint8_t first, second, shown;
+  };
+  const Case cases[] = {
+      {"white over blue", 1, 15, 15},
+      {"light grey outshines dark grey", 8, 7, 7},
+      {"green outshines red", 2, 4, 2},
+      {"yellow outshines light cyan", 11, 14, 14},
+      {"light blue outshines brown", 6, 9, 9},
+      {"one colour alone", 5, 5, 5},
+  };
+  for (const Case& c : cases) {
+    for (bool swapped : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (swapped ? ", swapped" : ""));
+      auto screen = BlackScreen();
+      screen->At(0, 0) = swapped ? c.second : c.first;
+      screen->At(7, 15) = swapped ? c.first : c.second;
+      BrailleFrame braille;
+      braille.SetLayout(Small);
+      std::string out;
+      braille.Render(*screen, out);
+      EXPECT_EQ(braille.CellAt(0, 0), (BrailleCell{0x81, c.shown}));
+    }
+  }
+  // Black pixels light nothing, even among lit ones.
+  EXPECT_EQ(ColorBrightness(0), 0);
+  for (int color = 1; color < 16; ++color) EXPECT_GT(ColorBrightness(color), 0) << color;
+}
+
+TEST(BrailleFrameTest, ColoursMapToAnsiForegrounds) {
+  const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  for (int color = 0; color < 16; ++color) {
+    EXPECT_EQ(AnsiForeground(static_cast<uint8_t>(color)), expected[color]) << color;
+  }
+  auto screen = BlackScreen();
+  screen->At(0, 0) = 12;
+  BrailleFrame braille;
+  braille.SetLayout(Small);
+  std::string out;
+  braille.Render(*screen, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[3;11H\x1b[91m\xE2\xA0\x81");
+}
+
+TEST(BrailleFrameTest, PictureFitsTheTerminalInFourToThree) {
+  struct Case {
+    const char* name;
+    int columns, rows;
+    BrailleLayout layout;
+  };
+  const Case cases[] = {
+      {"classic 80 x 24: height-bound", 80, 24, {64, 24, 8, 0}},
+      {"200 x 60", 200, 60, {160, 60, 20, 0}},
+      {"narrow 40 x 50: width-bound", 40, 50, {40, 15, 0, 17}},
+      {"wide 300 x 20", 300, 20, {53, 20, 123, 0}},
+      {"huge: one dot per pixel at most", 1000, 400, {320, 120, 340, 140}},
+      {"too small for a row", 2, 10, {0, 0, 0, 0}},
+      {"no size", 0, 0, {0, 0, 0, 0}},
+      {"negative", -5, 30, {0, 0, 0, 0}},
+      {"largest terminal", 65535, 65535, {320, 120, 32607, 32707}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BrailleLayout layout = FitBraille(c.columns, c.rows);
+    EXPECT_EQ(layout, c.layout);
+    if (layout.Rows > 0) {
+      EXPECT_LE(layout.Left + layout.Columns, c.columns);
+      EXPECT_LE(layout.Top + layout.Rows, c.rows);
+      // Dots are square within a third of a cell: 4:3 with cells twice as tall as wide.
+      EXPECT_NEAR(layout.Columns * 3.0 / 8.0, layout.Rows, 0.5);
+    }
+  }
+}
+
+TEST(BrailleFrameTest, EveryLayoutCoversTheWholeScreen) {
+  // The bottom right pixel lands in the bottom right cell whatever the size, and no pixel
+  // falls outside the grid.
+  auto screen = BlackScreen();
+  screen->At(0, 0) = 15;
+  screen->At(639, 479) = 15;
+  for (int rows = 1; rows <= 120; ++rows) {
+    SCOPED_TRACE(rows);
+    BrailleFrame braille;
+    braille.SetLayout(FitBraille(320, rows));
+    std::string out;
+    braille.Render(*screen, out);
+    const BrailleLayout& layout = braille.Layout();
+    EXPECT_EQ(braille.CellAt(0, 0).Dots & 0x01, 0x01);
+    EXPECT_EQ(braille.CellAt(layout.Columns - 1, layout.Rows - 1).Dots & 0x80, 0x80);
+  }
+}
+
+TEST(BrailleFrameTest, AnUnchangedFrameWritesNothing) {
+  auto screen = BlackScreen();
+  for (int x = 100; x < 300; ++x) screen->At(x, 200) = 15;
+  BrailleFrame braille;
+  braille.SetLayout(Small);
+  std::string out;
+  EXPECT_GT(braille.Render(*screen, out), 0u);
+  out.clear();
+  EXPECT_EQ(braille.Render(*screen, out), 0u);
+  EXPECT_EQ(out, "");
+  // A pixel change inside an already-lit dot changes no cell either.
+  screen->At(101, 201) = 15;
+  EXPECT_EQ(braille.Render(*screen, out), 0u);
+}
+
+TEST(BrailleFrameTest, OnePixelChangeWritesOnlyThatCell) {
+  auto screen = BlackScreen();
+  for (int x = 0; x < 640; ++x) screen->At(x, 100) = 15;
+  BrailleFrame braille;
+  braille.SetLayout(Small);
+  std::string out;
+  braille.Render(*screen, out);
+
+  // Lit: row 6 (pixels 96..111) of the picture, which starts at terminal row 3, column 11.
+  screen->At(20, 300) = 15;
+  out.clear();
+  braille.Render(*screen, out);
+  EXPECT_EQ(out, "\x1b[21;13H\xE2\xA2\x80");  // pen still white from the first frame
+
+  // Erased again: a blank.
+  screen->At(20, 300) = 0;
+  out.clear();
+  braille.Render(*screen, out);
+  EXPECT_EQ(out, "\x1b[21;13H ");
+
+  // A colour change alone rewrites the cell with the new pen.
+  screen->At(20, 100) = 9;
+  screen->At(21, 100) = 9;
+  screen->At(22, 100) = 9;
+  screen->At(23, 100) = 9;
+  out.clear();
+  braille.Render(*screen, out);
+  EXPECT_EQ(out, "");  // white still outshines light blue in that cell
+  for (int x = 16; x < 24; ++x) screen->At(x, 100) = 9;
+  out.clear();
+  braille.Render(*screen, out);
+  EXPECT_EQ(out, "\x1b[9;13H\x1b[94m\xE2\xA0\x92");
+}
+
+TEST(BrailleFrameTest, NeighbouringChangesShareOneCursorMove) {
+  auto screen = BlackScreen();
+  BrailleFrame braille;
+  braille.SetLayout(Small);
+  std::string out;
+  braille.Render(*screen, out);
+  // Cells 0 and 1 of row 0, then cell 5 of the same row.
+  screen->At(0, 0) = 15;
+  screen->At(8, 0) = 15;
+  screen->At(40, 0) = 15;
+  out.clear();
+  braille.Render(*screen, out);
+  EXPECT_EQ(out, "\x1b[3;11H\x1b[97m\xE2\xA0\x81\xE2\xA0\x81\x1b[3C\xE2\xA0\x81");
+}
+
+TEST(BrailleFrameTest, InvalidateAndNewLayoutRedrawEverything) {
+  auto screen = BlackScreen();
+  screen->At(0, 0) = 15;
+  BrailleFrame braille;
+  braille.SetLayout(Small);
+  std::string first;
+  braille.Render(*screen, first);
+  braille.Invalidate();
+  std::string again;
+  braille.Render(*screen, again);
+  EXPECT_EQ(again, first);
+
+  // After a resize the same picture is cleared and drawn at its new place.
+  braille.SetLayout(FitBraille(80, 24));
+  std::string resized;
+  braille.Render(*screen, resized);
+  EXPECT_EQ(resized, "\x1b[0m\x1b[2J\x1b[1;9H\x1b[97m\xE2\xA0\x81");
+
+  // A terminal too small for a picture still gets cleared, and nothing else.
+  braille.SetLayout(FitBraille(1, 1));
+  std::string tiny;
+  braille.Render(*screen, tiny);
+  EXPECT_EQ(tiny, "\x1b[0m\x1b[2J");
+  tiny.clear();
+  EXPECT_EQ(braille.Render(*screen, tiny), 0u);
+}
+
+}  // namespace
