@@ -1,0 +1,105 @@
+// What the scene tests share: a recorder standing in for the graphics library, a temporary
+// folder for object files, and a way to write a file of given values.
+//
+// Scene objects reach the graphics library only through SetColor and Line, so this program
+// defines those two itself (in SceneObjectTest.cpp) and the library's own are never linked in.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Float48.h"
+#include "Projection.h"
+#include "WireObject.h"
+
+struct LineCall {
+  uint16_t Color;
+  int16_t X1, Y1, X2, Y2;
+  friend bool operator==(const LineCall&, const LineCall&) = default;
+};
+
+// Every Line since the last Clear, with the colour it was drawn in.
+struct GraphRecorder {
+  static std::vector<LineCall> Lines;
+  static uint16_t Color;
+  static void Clear() {
+    Lines.clear();
+    Color = 0xFFFF;
+  }
+};
+
+inline void PrintTo(const LineCall& c, std::ostream* out) {
+  *out << "colour " << c.Color << " (" << c.X1 << ", " << c.Y1 << ")-(" << c.X2 << ", " << c.Y2
+       << ")";
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MaxX = 639;
+    MaxY = 479;
+    GraphRecorder::Clear();
+    std::string pattern = (std::filesystem::temp_directory_path() / "scene-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(Path(name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  void WriteValues(const std::string& name, std::initializer_list<Float48> values) const {
+    std::vector<uint8_t> bytes;
+    for (const Float48 v : values) {
+      const auto record = v.ToBytes();
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    WriteBytes(name, bytes);
+  }
+  std::vector<uint8_t> ReadBytes(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path dir_;
+};
+
+inline Float48 Decimal(const char* text) {
+  Float48 value;
+  EXPECT_EQ(Float48::Parse(text, value), Float48::ParseStatus::Ok) << text;
+  return value;
+}
+
+// A cube of side 200 about (0, 0, 0) with its twelve edges.
+inline void MakeCube(WireObject& object) {
+  object.VertexCount = 8;
+  for (int i = 0; i < 8; ++i) {
+    object.Vertices[i] = {(i & 1) ? 100 : -100, (i & 2) ? 100 : -100, (i & 4) ? 100 : -100};
+  }
+  const Edge edges[12] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {1, 3}, {2, 4},
+                          {5, 7}, {6, 8}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
+  object.EdgeCount = 12;
+  for (int i = 0; i < 12; ++i) object.Edges[i] = edges[i];
+}
