@@ -14,7 +14,8 @@ constexpr int MaxRows = Framebuffer::Height / DotsDown;
 // Luminance of the default palette (0.299 R + 0.587 G + 0.114 B): black, blue, red, magenta,
 // dark grey, green, brown, light blue, cyan, light red, light magenta, light grey,
 // light green, light cyan, yellow, white.
-constexpr std::array<uint8_t, 16> BrightnessRank{0, 1, 5, 8, 2, 3, 6, 11, 4, 7, 12, 13, 9, 10, 14, 15};
+constexpr std::array<uint8_t, 16> BrightnessRank{0, 1, 5,  8,  2, 3,  6,  11,
+                                                  4, 7, 12, 13, 9, 10, 14, 15};
 
 // VGA numbers its colours blue-green-red, ANSI red-green-blue; brown is ANSI's dark yellow.
 constexpr std::array<uint8_t, 16> AnsiColor{30, 34, 32, 36, 31, 35, 33, 37,
@@ -112,9 +113,7 @@ void BrailleFrame::WriteCell(std::string& out, int column, int row, const Braill
   const int terminalRow = layout_.Top + row;
   if (terminalRow != cursorRow_ || terminalColumn != cursorColumn_) {
     if (terminalRow == cursorRow_ && terminalColumn > cursorColumn_) {
-      out += "\x1b[";
-      AppendNumber(out, terminalColumn - cursorColumn_);
-      out += 'C';
+      MoveAlong(out, row, cursorColumn_ - layout_.Left, column);
     } else {
       out += "\x1b[";
       AppendNumber(out, terminalRow + 1);
@@ -123,6 +122,39 @@ void BrailleFrame::WriteCell(std::string& out, int column, int row, const Braill
       out += 'H';
     }
   }
+  AppendCell(out, cell);
+  cursorRow_ = terminalRow;
+  cursorColumn_ = terminalColumn + 1;
+}
+
+void BrailleFrame::MoveAlong(std::string& out, int row, int from, int to) {
+  // Rewriting the unchanged cells in between is often shorter than moving over them: a blank
+  // is one byte and a braille character three, against four or more for the move.
+  const size_t rowStart = static_cast<size_t>(row) * static_cast<size_t>(layout_.Columns);
+  const int moveBytes = to - from < 10 ? 4 : to - from < 100 ? 5 : 6;
+  int fillBytes = 0;
+  for (int column = from; column < to && fillBytes < moveBytes; ++column) {
+    const BrailleCell& cell = next_[rowStart + static_cast<size_t>(column)];
+    if (cell.Dots == 0) {
+      fillBytes += 1;
+    } else if (AnsiForeground(cell.Color) == pen_) {
+      fillBytes += 3;
+    } else {
+      fillBytes = moveBytes;
+    }
+  }
+  if (fillBytes < moveBytes) {
+    for (int column = from; column < to; ++column) {
+      AppendCell(out, next_[rowStart + static_cast<size_t>(column)]);
+    }
+    return;
+  }
+  out += "\x1b[";
+  AppendNumber(out, to - from);
+  out += 'C';
+}
+
+void BrailleFrame::AppendCell(std::string& out, const BrailleCell& cell) {
   if (cell.Dots == 0) {
     out += ' ';
   } else {
@@ -138,8 +170,6 @@ void BrailleFrame::WriteCell(std::string& out, int column, int row, const Braill
     out += static_cast<char>(0xA0 | (cell.Dots >> 6));
     out += static_cast<char>(0x80 | (cell.Dots & 0x3F));
   }
-  cursorRow_ = terminalRow;
-  cursorColumn_ = terminalColumn + 1;
 }
 
 size_t BrailleFrame::Render(const Framebuffer& frame, std::string& out) {

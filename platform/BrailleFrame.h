@@ -70,6 +70,8 @@ class BrailleFrame {
  private:
   void Reduce(const Framebuffer& frame);
   void WriteCell(std::string& out, int column, int row, const BrailleCell& cell);
+  void MoveAlong(std::string& out, int row, int from, int to);
+  void AppendCell(std::string& out, const BrailleCell& cell);
 
   BrailleLayout layout_;
   std::vector<BrailleCell> shown_;

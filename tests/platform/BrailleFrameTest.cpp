@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "Raster.h"
 
 namespace {
 
@@ -235,13 +241,125 @@ TEST(BrailleFrameTest, NeighbouringChangesShareOneCursorMove) {
   braille.SetLayout(Small);
   std::string out;
   braille.Render(*screen, out);
-  // Cells 0 and 1 of row 0, then cell 5 of the same row.
-  screen->At(0, 0) = 15;
-  screen->At(8, 0) = 15;
-  screen->At(40, 0) = 15;
+  // Cells 0 and 1 of row 0, then cell 5 and cell 40 of the same row: a short gap of blanks
+  // is written over, a long one moved over.
+  for (int x : {0, 8, 40, 320}) screen->At(x, 0) = 15;
   out.clear();
   braille.Render(*screen, out);
-  EXPECT_EQ(out, "\x1b[3;11H\x1b[97m\xE2\xA0\x81\xE2\xA0\x81\x1b[3C\xE2\xA0\x81");
+  EXPECT_EQ(out,
+            "\x1b[3;11H\x1b[97m\xE2\xA0\x81\xE2\xA0\x81   \xE2\xA0\x81\x1b[34C\xE2\xA0\x81");
+
+  // An unchanged lit cell between two changes is rewritten as it is, in the pen's colour:
+  // three bytes against four for the move.
+  screen->At(32, 0) = 15;
+  screen->At(48, 0) = 15;
+  out.clear();
+  braille.Render(*screen, out);
+  EXPECT_EQ(out, "\x1b[3;15H\xE2\xA0\x81\xE2\xA0\x81\xE2\xA0\x81");
+}
+
+// Just enough of a terminal to replay what BrailleFrame writes: clear, cursor position,
+// cursor forward, foreground colour, spaces and braille characters.
+class ScreenModel {
+ public:
+  ScreenModel(int columns, int rows)
+      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns * rows)) {}
+
+  void Feed(const std::string& bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1b) {
+        ASSERT_EQ(bytes.at(i + 1), '[');
+        i += 2;
+        std::vector<int> numbers{0};
+        while (std::isdigit(static_cast<unsigned char>(bytes.at(i))) || bytes[i] == ';') {
+          if (bytes[i] == ';') {
+            numbers.push_back(0);
+          } else {
+            numbers.back() = numbers.back() * 10 + (bytes[i] - '0');
+          }
+          ++i;
+        }
+        const char command = bytes.at(i++);
+        if (command == 'H') {
+          ASSERT_EQ(numbers.size(), 2u);
+          row_ = numbers[0] - 1;
+          column_ = numbers[1] - 1;
+        } else if (command == 'C') {
+          column_ += numbers[0];
+        } else if (command == 'm') {
+          pen_ = numbers[0];
+        } else if (command == 'J') {
+          ASSERT_EQ(numbers[0], 2);
+          std::fill(cells_.begin(), cells_.end(), Shown{});
+        } else {
+          FAIL() << "unexpected command " << command;
+        }
+      } else if (byte == ' ') {
+        Put({0, 0});
+        ++i;
+      } else {
+        ASSERT_EQ(byte, 0xE2);
+        const int dots = ((bytes.at(i + 1) & 0x03) << 6) | (bytes.at(i + 2) & 0x3F);
+        Put({dots, pen_});
+        i += 3;
+      }
+    }
+  }
+
+  // What a cell shows: its dots and, where there are any, their colour.
+  struct Shown {
+    int dots = 0;
+    int pen = 0;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  Shown At(int column, int row) const {
+    return cells_[static_cast<size_t>(row * columns_ + column)];
+  }
+
+ private:
+  void Put(Shown shown) {
+    ASSERT_TRUE(column_ >= 0 && column_ < columns_ && row_ >= 0 && row_ < rows_)
+        << column_ << "," << row_;
+    cells_[static_cast<size_t>(row_ * columns_ + column_)] = shown;
+    ++column_;
+  }
+
+  int columns_, rows_;
+  std::vector<Shown> cells_;
+  int column_ = 0, row_ = 0, pen_ = 0;
+};
+
+TEST(BrailleFrameTest, ReplayedChangesShowEveryFrameExactly) {
+  // Lines sweep across the screen in changing colours, erased and redrawn as the demo does;
+  // after every frame the terminal that received only the changes shows the whole picture.
+  constexpr int Columns = 100, Rows = 37;
+  const BrailleLayout layout = FitBraille(Columns, Rows);
+  auto screen = BlackScreen();
+  DrawText(*screen, 10, 10, "Press a key to stop...", 15);
+  BrailleFrame braille;
+  braille.SetLayout(layout);
+  ScreenModel terminal(Columns, Rows);
+  for (int frame = 0; frame < 60; ++frame) {
+    SCOPED_TRACE(frame);
+    const auto x = static_cast<int16_t>(frame * 11);
+    const auto y = static_cast<int16_t>(frame * 8);
+    DrawLine(*screen, x, 0, static_cast<int16_t>(639 - x), 479, static_cast<uint8_t>(frame % 16));
+    DrawLine(*screen, 0, y, 639, 240, static_cast<uint8_t>(15 - frame % 16));
+    if (frame == 30) braille.Invalidate();
+    std::string out;
+    braille.Render(*screen, out);
+    terminal.Feed(out);
+    for (int row = 0; row < Rows; ++row) {
+      for (int column = 0; column < Columns; ++column) {
+        const BrailleCell cell = braille.CellAt(column - layout.Left, row - layout.Top);
+        const ScreenModel::Shown expected{cell.Dots,
+                                          cell.Dots != 0 ? AnsiForeground(cell.Color) : 0};
+        ASSERT_EQ(terminal.At(column, row), expected) << column << "," << row;
+      }
+    }
+  }
 }
 
 TEST(BrailleFrameTest, InvalidateAndNewLayoutRedrawEverything) {
