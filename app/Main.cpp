@@ -1,7 +1,15 @@
-// The demo's entry.
-#include <cstdio>
+// The demo's entry: graphics on, the banner, the scene until a key is pressed, graphics off.
+// Arguments are ignored.
+#include "Graph.h"
+#include "Scene.h"
+#include "Start.h"
 
 int main() {
-  std::puts("The demo is not built yet.");
+  SetObjectFileNames();
+  StartGraphics();
+  SetColor(15);
+  OutTextXY(10, 10, "Press a key to stop...");
+  RunScene();
+  CloseGraph();
   return 0;
 }

@@ -1,0 +1,80 @@
+// The scene set-up and the frame loop.
+#include "Scene.h"
+
+#include "Crt.h"
+#include "Start.h"
+
+ShortString Object1FileName;
+ShortString Object2FileName;
+
+void SetObjectFileNames() {
+  Object1FileName.Assign("OBJ1.3DD");
+  Object2FileName.Assign("OBJ2.3DD");
+}
+
+namespace {
+
+// The nearest Float48 values of 1.5 and 1.7; both quotients are rounded from their exact
+// values.
+constexpr Float48 OnePointFive = Float48(3) / Float48(2);
+constexpr Float48 OnePointSeven = Float48(17) / Float48(10);
+
+}  // namespace
+
+DemoScene::DemoScene()
+    : Object1(Object1FileName.View(), MaxColor), Object2(Object2FileName.View(), MaxColor) {}
+
+FileResult DemoScene::SetUp() {
+  const FileResult first = Object1.Load();
+  const FileResult second = Object2.Load();
+  if (first != FileOk) return first;
+  if (second != FileOk) return second;
+
+  // Directly on the matrices: the centres found by Load stay as they are.
+  Object1.Transform.Init();
+  Object2.Transform.Init();
+  Object1.Scale(OnePointFive, OnePointSeven, OnePointFive);
+  Object2.Scale(1, OnePointFive, 1);
+  Object1.MoveTo(0, 0, 0);
+  Object2.MoveTo(0, 0, 0);
+  return FileOk;
+}
+
+void DemoScene::Frame() {
+  Turn();
+  Erase();
+  Draw();
+}
+
+// Neither position nor projection flag changes.
+void DemoScene::Turn() {
+  Object1.Transform.RotateX(1);
+  Object2.Transform.RotateY(1);
+}
+
+// Forced true, so each erases exactly the lines it drew in the previous frame although its
+// matrix has turned since.
+void DemoScene::Erase() {
+  Object1.Projected = true;
+  Object2.Projected = true;
+  Object1.Hide();
+  Object2.Hide();
+}
+
+void DemoScene::Draw() {
+  Object1.Projected = false;
+  Object2.Projected = false;
+  Object1.Show();
+  Object2.Show();
+}
+
+void RunScene() {
+  DemoScene scene;
+  const FileResult result = scene.SetUp();
+  if (result != FileOk) ErrorHalt(true, result);
+  while (true) {
+    scene.Frame();
+    Delay(8);
+    if (KeyPressed()) break;
+  }
+}

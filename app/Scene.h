@@ -1,0 +1,43 @@
+// The demo's scene: two wireframes loaded from their files, stretched and centred, then turned
+// one degree per frame, each erased and redrawn, until a key is pressed.
+#pragma once
+
+#include "RecordFile.h"
+#include "SceneObject.h"
+#include "WireObject.h"
+
+// The object files the scene loads, looked up in the current directory. The main entry sets
+// them first of all.
+extern ShortString Object1FileName;
+extern ShortString Object2FileName;
+void SetObjectFileNames();
+
+// The two objects and what is done to them, frame by frame, without the pause and the key
+// test, so that tests and tools can run frames as fast as they like.
+class DemoScene {
+ public:
+  WireObject Object1;
+  WireObject Object2;
+
+  // Both objects in MaxColor, named by the object-file names.
+  DemoScene();
+
+  // Loads both objects, then stretches and centres them. A failed load stops the set-up and
+  // its code is returned: the first object's failure before the second's. 0 otherwise.
+  FileResult SetUp();
+
+  // One frame: Turn, Erase, Draw. Both objects are erased before either is drawn, so where
+  // one crosses the other's old image the redraw of the same frame restores it.
+  void Frame();
+
+  // The steps of a frame. Turn edits the matrices directly, about the world origin where both
+  // centres lie; Erase redraws both previous images in colour 0; Draw projects both anew and
+  // draws them in their colour.
+  void Turn();
+  void Erase();
+  void Draw();
+};
+
+// Sets the scene up (a failed load ends the process through ErrorHalt) and runs frames with
+// an 8 ms pause each until a key has been pressed. The key is left unread.
+void RunScene();
