@@ -1,0 +1,45 @@
+// Graphics start-up, its failure report, and the exit hook that closes graphics on every way out.
+#include "Start.h"
+
+#include "Crt.h"
+#include "ExitProc.h"
+#include "Graph.h"
+#include "Projection.h"
+
+uint16_t MaxColor = 0;
+
+namespace {
+
+ExitHook previousExitHook = nullptr;
+
+}  // namespace
+
+void GraphicsExitHook() {
+  SetExitProc(previousExitHook);
+  CloseGraph();
+}
+
+void StartGraphics() {
+  (void)RegisterDriver(BuiltInVgaDriver);
+  // Started a second time, the hook is already ours; remembering it as the previous one would
+  // make it put itself back for ever.
+  if (GetExitProc() != GraphicsExitHook) {
+    previousExitHook = GetExitProc();
+    SetExitProc(GraphicsExitHook);
+  }
+
+  int16_t graphDriver = VGA;
+  int16_t graphMode = VGAHi;
+  InitGraph(graphDriver, graphMode, "");
+  const int16_t code = GraphResult();
+  if (code != grOk) {
+    WriteText("Graphics error: " + GraphErrorMsg(code) + "\n");
+    WriteText("\n");
+    WriteText("  It seems as though your computer does not support VGA\n");
+    Halt(1);
+  }
+
+  MaxColor = GetMaxColor();
+  MaxX = static_cast<uint16_t>(GetMaxX());
+  MaxY = static_cast<uint16_t>(GetMaxY());
+}

@@ -1,0 +1,53 @@
+// Console, keyboard and pause over the process's standard streams. The pause and the key test
+// are where the running display shows the screen, and where a termination signal that has
+// arrived ends the process through the exit hooks.
+#include "Crt.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "GraphDisplay.h"
+#include "TerminationSignals.h"
+
+void WriteText(std::string_view text) {
+  // Whatever stdio still holds was written first.
+  std::fflush(stdout);
+  const char* data = text.data();
+  size_t size = text.size();
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, size);
+    if (written > 0) {
+      data += written;
+      size -= static_cast<size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) return;
+    } else {
+      return;  // the console is gone: there is nobody left to read the text
+    }
+  }
+}
+
+void Delay(uint16_t milliseconds) {
+  HonourTerminationSignal();
+  ServiceDisplay();
+  timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  // A signal cuts the sleep short; unless it ends the process, the rest is slept.
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) HonourTerminationSignal();
+}
+
+bool KeyPressed() {
+  HonourTerminationSignal();
+  ServiceDisplay();
+  if (const auto pressed = DisplayKeyPressed()) return *pressed;
+  // In text mode the keyboard is standard input, tested as the headless display tests it.
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) <= 0) return false;
+  return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}

@@ -1,0 +1,122 @@
+// The exit-hook chain and the ways out that run it: return from main, exit, Halt, and the
+// termination signals (see TerminationSignals.h for how a signal reaches the chain).
+#include "ExitProc.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "GraphDisplay.h"
+#include "TerminationSignals.h"
+
+namespace {
+
+ExitHook installedHook = nullptr;
+bool chainArmed = false;
+
+// The termination signal waiting to be honoured, 0 when none.
+volatile std::sig_atomic_t pendingSignal = 0;
+
+constexpr std::array<int, 3> TerminationSignalNumbers{SIGINT, SIGTERM, SIGHUP};
+constexpr unsigned GraceSeconds = 1;
+
+// Async-signal-safe. The default action of the signal, raised again, ends the process the
+// way its sender expects; the _exit only follows if that somehow did not.
+[[noreturn]] void EndAsSignal(int signal) noexcept {
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signal, &defaultAction, nullptr);
+  raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal);
+}
+
+void OnGraceExpired(int) { EndFromSignalHandler(pendingSignal != 0 ? pendingSignal : SIGALRM); }
+
+void OnTerminationSignal(int signal) {
+  if (pendingSignal != 0) EndFromSignalHandler(pendingSignal);
+  pendingSignal = signal;
+  // SIGALRM is taken only now, so a program that has no termination signal keeps it.
+  struct sigaction grace {};
+  grace.sa_handler = OnGraceExpired;
+  sigemptyset(&grace.sa_mask);
+  sigaction(SIGALRM, &grace, nullptr);
+  alarm(GraceSeconds);
+}
+
+void InstallTerminationHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : TerminationSignalNumbers) sigaddset(&action.sa_mask, signal);
+  // Restarted calls keep stdio and libraries undisturbed; the pause sleeps in nanosleep, which
+  // returns early all the same.
+  action.sa_flags = SA_RESTART;
+  for (int signal : TerminationSignalNumbers) {
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+void RunChain() {
+  while (installedHook != nullptr) {
+    const ExitHook hook = installedHook;
+    installedHook = nullptr;
+    hook();
+  }
+}
+
+// The signal has its way, now that the hooks have run in ordinary code.
+[[noreturn]] void EndWithPendingSignal() {
+  const int signal = pendingSignal;
+  std::fflush(nullptr);
+  EndAsSignal(signal);
+}
+
+}  // namespace
+
+ExitHook GetExitProc() { return installedHook; }
+
+void SetExitProc(ExitHook hook) {
+  installedHook = hook;
+  if (chainArmed) return;
+  chainArmed = true;
+  // Static objects built before this point outlive the atexit entry, so the graphics library's
+  // state is still there when the hooks close it.
+  std::atexit(RunExitProcs);
+  InstallTerminationHandlers();
+}
+
+void RunExitProcs() {
+  RunChain();
+  if (pendingSignal != 0) {
+    alarm(0);
+    EndWithPendingSignal();
+  }
+}
+
+void Halt(int code) {
+  RunExitProcs();
+  std::exit(code);
+}
+
+void HonourTerminationSignal() {
+  if (pendingSignal == 0) return;
+  alarm(0);
+  RunChain();
+  EndWithPendingSignal();
+}
+
+void EndFromSignalHandler(int signal) noexcept {
+  EmergencyRestoreDisplay();
+  EndAsSignal(signal);
+}

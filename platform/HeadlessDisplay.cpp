@@ -1,0 +1,29 @@
+// The headless display: nothing is shown and the framebuffer stays where tests and tools read
+// it; the keyboard is standard input, tested without reading.
+#include <poll.h>
+#include <unistd.h>
+
+#include "Display.h"
+
+namespace {
+
+class HeadlessDisplay final : public Display {
+ public:
+  const char* Name() const override { return "headless"; }
+  bool Open() override { return true; }
+  void Present(const Framebuffer&) override {}
+
+  // A byte waiting counts as a key, and so does an input that has ended or is not there at
+  // all: a run with nothing to read would otherwise never end.
+  bool KeyPressed() override {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) return false;
+    return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
+  void Close() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeHeadlessDisplay() { return std::make_unique<HeadlessDisplay>(); }

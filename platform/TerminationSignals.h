@@ -1,0 +1,18 @@
+// SIGINT, SIGTERM and SIGHUP end the process through the exit-hook chain. Hooks close windows
+// and give terminals back, which a signal handler may not do, so the handlers only note the
+// signal and the program honours it at its next pause or key test (the demo makes both every
+// frame) or when it ends normally: the chain runs in ordinary code, then the process ends as
+// the signal would have ended it, which shells report as 128 + the signal's number.
+//
+// Should the program not come by within a second, or a second such signal arrive, the handler
+// ends the process itself after the display's emergency restore, without the hooks.
+// The handlers are installed by the first SetExitProc; a signal that was ignored when the
+// process started (nohup, a background job) stays ignored.
+#pragma once
+
+// Ends the process through the chain if a termination signal has arrived; otherwise returns.
+void HonourTerminationSignal();
+
+// Ends the process at once as the given signal would, after the display's emergency restore.
+// Async-signal-safe: the way out for signal handlers, including crash handlers.
+[[noreturn]] void EndFromSignalHandler(int signal) noexcept;
