@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "Graph.h"
@@ -132,6 +133,30 @@ TEST_F(SceneTest, FramesEraseThePreviousImageAndDrawTheNewOne) {
       ++next;
     }
   }
+}
+
+TEST_F(SceneTest, ObjectsWithoutEdgesNeverDraw) {
+  Framebuffer banner;
+  DrawText(banner, 10, 10, Banner, 15);
+  const std::string dir = ::testing::TempDir();
+  for (const char* name : {"edgeless1.3DD", "edgeless2.3DD"}) {
+    // Two vertices and no edges, then an empty model.
+    const Float48 values[] = {2, 0, 0, 0, 10, 20, 30, 0};
+    std::ofstream out(dir + name, std::ios::binary);
+    const int count = std::string(name) == "edgeless1.3DD" ? 8 : 2;
+    for (int i = 0; i < count; ++i) {
+      const auto record = (count == 2 ? Float48() : values[i]).ToBytes();
+      out.write(reinterpret_cast<const char*>(record.data()), 6);
+    }
+  }
+  Object1FileName.Assign(dir + "edgeless1.3DD");
+  Object2FileName.Assign(dir + "edgeless2.3DD");
+  DemoScene scene;
+  ASSERT_EQ(scene.SetUp(), FileOk);
+  EXPECT_EQ(scene.Object1.VertexCount, 2);
+  for (int frame = 1; frame <= 3; ++frame) scene.Frame();
+  EXPECT_EQ(Screen().Pixels, banner.Pixels);
+  EXPECT_FALSE(scene.Object1.Projected) << "Draw returned before projecting";
 }
 
 // The shipped models never reach the banner, so it stays whole.
