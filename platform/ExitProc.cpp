@@ -17,6 +17,8 @@ namespace {
 
 ExitHook installedHook = nullptr;
 bool chainArmed = false;
+// Set once exit() has begun: ending the process again from a hook must not call exit().
+bool exiting = false;
 
 // The termination signal waiting to be honoured, 0 when none.
 volatile std::sig_atomic_t pendingSignal = 0;
@@ -75,6 +77,11 @@ void RunChain() {
   }
 }
 
+void RunAtExit() {
+  exiting = true;
+  RunExitProcs();
+}
+
 // The signal has its way, now that the hooks have run in ordinary code.
 [[noreturn]] void EndWithPendingSignal() {
   const int signal = pendingSignal;
@@ -92,7 +99,7 @@ void SetExitProc(ExitHook hook) {
   chainArmed = true;
   // Static objects built before this point outlive the atexit entry, so the graphics library's
   // state is still there when the hooks close it.
-  std::atexit(RunExitProcs);
+  std::atexit(RunAtExit);
   InstallTerminationHandlers();
 }
 
@@ -106,6 +113,10 @@ void RunExitProcs() {
 
 void Halt(int code) {
   RunExitProcs();
+  if (exiting) {
+    std::fflush(nullptr);
+    _exit(code);
+  }
   std::exit(code);
 }
 
