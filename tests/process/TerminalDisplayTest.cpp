@@ -1,0 +1,463 @@
+// The demo on a real terminal: run in a pty (and in tmux for what the screen shows), it takes
+// the alternate screen, draws the banner in braille and gives the terminal back exactly as it
+// found it, whether a key, Ctrl+C, a signal or Ctrl+Z ends or stops it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view EnterAlternate = "\x1b[?1049h";
+constexpr std::string_view LeaveAlternate = "\x1b[?1049l";
+constexpr std::string_view HideCursor = "\x1b[?25l";
+constexpr std::string_view ShowCursor = "\x1b[?25h";
+constexpr auto Patience = std::chrono::seconds(15);
+
+// Where the first braille character (U+2800 to U+28FF) starts at or after from, or npos.
+size_t FindBraille(const std::string& text, size_t from = 0) {
+  for (size_t i = from; i + 2 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (lead == 0xE2 && next >= 0xA0 && next <= 0xA3) return i;
+  }
+  return std::string::npos;
+}
+
+// A temporary directory holding the object files the demo loads.
+class DemoDirectory {
+ public:
+  DemoDirectory() {
+    for (const char* name : {"OBJ1.3DD", "OBJ2.3DD"}) {
+      const fs::path source = fs::path(WIREDEMO_DATA) / name;
+      if (fs::exists(source)) fs::copy_file(source, dir_.Path() / name);
+    }
+  }
+
+  const fs::path& Path() const { return dir_.Path(); }
+  std::string Read(const char* name) const { return dir_.ReadFile(name); }
+
+ private:
+  TempDirectory dir_;
+};
+
+// A bash script run as the session leader of a new pty, the way a login shell runs on a
+// terminal. The demo is started by the script as "$DEMO", with the terminal display forced.
+class PtySession {
+ public:
+  PtySession(const std::string& script, const fs::path& directory, int columns, int rows) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+      throw std::runtime_error("no pty");
+    }
+    const std::string slaveName = ptsname(master_);
+    Resize(columns, rows);
+
+    // Everything the child needs is prepared before fork.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string_view entry(*variable);
+      if (entry.starts_with("WIREDEMO_") || entry.starts_with("TERM=") ||
+          entry.starts_with("TMUX")) {
+        continue;
+      }
+      environment.emplace_back(entry);
+    }
+    environment.emplace_back("TERM=xterm-256color");
+    environment.emplace_back("WIREDEMO_DISPLAY=terminal");
+    environment.emplace_back(std::string("DEMO=") + WIREDEMO_DEMO);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const std::string dir = directory.string();
+
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      setsid();
+      const int slave = open(slaveName.c_str(), O_RDWR);
+      if (slave < 0) _exit(126);
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      if (slave > 2) close(slave);
+      close(master_);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execle("/bin/bash", "bash", "--norc", "--noprofile", "-c", script.c_str(),
+             static_cast<char*>(nullptr), envp.data());
+      _exit(127);
+    }
+  }
+
+  ~PtySession() {
+    if (pid_ > 0 && !exited_) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Everything the terminal received so far.
+  const std::string& Output() const { return output_; }
+
+  // Reads until the condition holds for the output so far; false after the patience runs out.
+  bool WaitFor(const std::function<bool(const std::string&)>& condition) {
+    const auto deadline = Clock::now() + Patience;
+    while (!condition(output_)) {
+      if (Clock::now() > deadline || !ReadSome(100)) return condition(output_);
+    }
+    return true;
+  }
+
+  bool WaitForText(std::string_view text, size_t from = 0) {
+    return WaitFor([&](const std::string& out) { return out.find(text, from) != out.npos; });
+  }
+
+  bool WaitForBraille(size_t from = 0) {
+    return WaitFor([&](const std::string& out) { return FindBraille(out, from) != out.npos; });
+  }
+
+  // Keys as typed at the keyboard: the line discipline turns Ctrl+C and Ctrl+Z into signals.
+  void Type(std::string_view keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // A new terminal size; the kernel sends SIGWINCH to the foreground process group.
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // Waits for the script to end, reading all it writes; its exit status, or -1 on timeout.
+  int WaitForExit() {
+    const auto deadline = Clock::now() + Patience;
+    int status = 0;
+    while (Clock::now() < deadline) {
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        exited_ = true;
+        while (ReadSome(50)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      ReadSome(50);
+    }
+    return -1;
+  }
+
+ private:
+  // False once the terminal has no writer left.
+  bool ReadSome(int timeoutMs) {
+    pollfd ready{master_, POLLIN, 0};
+    const int polled = poll(&ready, 1, timeoutMs);
+    if (polled == 0) return true;
+    if (polled < 0) return errno == EINTR;
+    char buffer[65536];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+      output_.append(buffer, static_cast<size_t>(got));
+      return true;
+    }
+    return got < 0 && errno == EINTR;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string output_;
+};
+
+// The demo between two `stty -g`, with its process id and exit status written to files.
+// Ctrl+C reaches the shell as well; its trap lets the script go on.
+const std::string RunDemo =
+    "trap 'true' INT\n"
+    "stty -g > before\n"
+    "sh -c 'echo $$ > pid; exec \"$DEMO\"'\n"
+    "echo $? > status\n"
+    "stty -g > after\n";
+// The same, and then the shell reads one key from the terminal.
+const std::string RunAndRead = RunDemo + "read -t 1 -n 1 key; printf '%s' \"$key\" > key\n";
+
+// The banner and the alternate screen came and went in the right order.
+void ExpectScreenTakenAndGivenBack(const std::string& out) {
+  const size_t enter = out.find(EnterAlternate);
+  ASSERT_NE(enter, out.npos) << "alternate screen never entered";
+  EXPECT_NE(out.find(HideCursor, enter), out.npos);
+  const size_t braille = FindBraille(out, enter);
+  ASSERT_NE(braille, out.npos) << "nothing drawn";
+  const size_t leave = out.rfind(LeaveAlternate);
+  ASSERT_NE(leave, out.npos) << "alternate screen never left";
+  EXPECT_GT(leave, braille);
+  EXPECT_NE(out.find(ShowCursor, out.rfind(HideCursor)), out.npos) << "cursor left hidden";
+  EXPECT_EQ(FindBraille(out, leave), out.npos) << "drawn on the main screen";
+}
+
+TEST(TerminalDisplayTest, KeyEndsTheDemoAndStaysForTheShell) {
+  DemoDirectory dir;
+  PtySession session(RunAndRead, dir.Path(), 100, 30);
+  ASSERT_TRUE(session.WaitForBraille()) << session.Output();
+  session.Type("x");
+  ASSERT_EQ(session.WaitForExit(), 0) << session.Output();
+
+  EXPECT_EQ(dir.Read("status"), "0\n");
+  EXPECT_FALSE(dir.Read("before").empty());
+  EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+  EXPECT_EQ(dir.Read("key"), "x");
+  ExpectScreenTakenAndGivenBack(session.Output());
+  // The key was neither echoed nor drawn over: no "x" reached the screen before the shell's.
+  EXPECT_EQ(session.Output().find('x', session.Output().find(EnterAlternate)), std::string::npos);
+}
+
+TEST(TerminalDisplayTest, SignalsGiveTheTerminalBack) {
+  struct Case {
+    const char* name;
+    int signal;
+    const char* typed;  // keys that raise it, or nullptr to send it to the demo
+  };
+  const Case cases[] = {
+      {"Ctrl+C", SIGINT, "\x03"},
+      {"SIGTERM", SIGTERM, nullptr},
+      {"SIGHUP", SIGHUP, nullptr},
+      {"SIGINT sent", SIGINT, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoDirectory dir;
+    PtySession session(RunDemo, dir.Path(), 100, 30);
+    ASSERT_TRUE(session.WaitForBraille()) << session.Output();
+    if (c.typed != nullptr) {
+      session.Type(c.typed);
+    } else {
+      const pid_t demo = static_cast<pid_t>(std::stol(dir.Read("pid")));
+      ASSERT_EQ(kill(demo, c.signal), 0);
+    }
+    ASSERT_EQ(session.WaitForExit(), 0) << session.Output();
+    EXPECT_EQ(dir.Read("status"), std::to_string(128 + c.signal) + "\n");
+    EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+    ExpectScreenTakenAndGivenBack(session.Output());
+  }
+}
+
+TEST(TerminalDisplayTest, CtrlZGivesTheTerminalBackUntilContinued) {
+  // With job control on, as in an interactive shell, Ctrl+Z stops the demo alone and the
+  // shell carries on: it looks at the terminal, then brings the demo back.
+  DemoDirectory dir;
+  PtySession session(
+      "set -m\n"
+      "stty -g > before\n"
+      "\"$DEMO\"\n"
+      "echo $? > stopped\n"
+      "stty -g > during\n"
+      "echo STOPPED-HERE\n"
+      "fg > /dev/null\n"
+      "echo $? > status\n"
+      "stty -g > after\n",
+      dir.Path(), 100, 30);
+  ASSERT_TRUE(session.WaitForBraille()) << session.Output();
+  const size_t stopAt = session.Output().size();
+  session.Type("\x1a");
+  ASSERT_TRUE(session.WaitForText("STOPPED-HERE\r\n", stopAt)) << session.Output();
+  const size_t stoppedAt = session.Output().find("STOPPED-HERE\r\n", stopAt);
+
+  EXPECT_EQ(dir.Read("stopped"), std::to_string(128 + SIGTSTP) + "\n");
+  EXPECT_EQ(dir.Read("during"), dir.Read("before"));
+  const std::string& out = session.Output();
+  const size_t leave = out.find(LeaveAlternate, stopAt);
+  ASSERT_NE(leave, out.npos) << "alternate screen kept while stopped";
+  EXPECT_NE(out.find(ShowCursor, stopAt), out.npos);
+  EXPECT_LT(leave, stoppedAt);
+
+  // Continued: the screen is taken again and the whole picture drawn anew.
+  ASSERT_TRUE(session.WaitForBraille(stoppedAt)) << session.Output();
+  const size_t again = session.Output().find(EnterAlternate, stoppedAt);
+  ASSERT_NE(again, std::string::npos);
+  EXPECT_LT(again, FindBraille(session.Output(), stoppedAt));
+  EXPECT_NE(session.Output().find("\x1b[2J", again), std::string::npos);
+  session.Type("x");
+  ASSERT_EQ(session.WaitForExit(), 0) << session.Output();
+  EXPECT_EQ(dir.Read("status"), "0\n");
+  EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+}
+
+// Every cursor position the output sets from the given offset on, as (row, column), 1-based.
+std::vector<std::pair<int, int>> CursorPositions(const std::string& out, size_t from) {
+  std::vector<std::pair<int, int>> positions;
+  for (size_t i = out.find("\x1b[", from); i != out.npos; i = out.find("\x1b[", i + 2)) {
+    int row = 0;
+    int column = 0;
+    char end = 0;
+    if (std::sscanf(out.c_str() + i, "\x1b[%d;%d%c", &row, &column, &end) == 3 && end == 'H') {
+      positions.emplace_back(row, column);
+    }
+  }
+  return positions;
+}
+
+TEST(TerminalDisplayTest, PictureFollowsTheTerminalSize) {
+  DemoDirectory dir;
+  PtySession session(RunAndRead, dir.Path(), 100, 30);
+  ASSERT_TRUE(session.WaitForBraille()) << session.Output();
+  // Drawn within the 80 x 30 picture centred on 100 columns.
+  for (const auto& [row, column] : CursorPositions(session.Output(), 0)) {
+    EXPECT_TRUE(row >= 1 && row <= 30 && column >= 11 && column <= 90) << row << "," << column;
+  }
+
+  const size_t resizedAt = session.Output().size();
+  session.Resize(60, 20);
+  ASSERT_TRUE(session.WaitFor([&](const std::string& out) {
+    const size_t clear = out.find("\x1b[2J", resizedAt);
+    return clear != out.npos && FindBraille(out, clear) != out.npos;
+  })) << session.Output();
+  // Now the picture is 53 x 20, from column 4.
+  const size_t clear = session.Output().find("\x1b[2J", resizedAt);
+  const auto positions = CursorPositions(session.Output(), clear);
+  ASSERT_FALSE(positions.empty());
+  for (const auto& [row, column] : positions) {
+    EXPECT_TRUE(row >= 1 && row <= 20 && column >= 4 && column <= 56) << row << "," << column;
+  }
+  session.Type("x");
+  ASSERT_EQ(session.WaitForExit(), 0) << session.Output();
+  EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+}
+
+// A tmux server of our own, so what the screen shows can be read back as text.
+class TmuxServer {
+ public:
+  TmuxServer() : socket_("wiredemo-test-" + std::to_string(getpid())) {}
+  ~TmuxServer() { Run({"kill-server"}); }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  RunResult Run(const std::vector<std::string>& command) const {
+    RunOptions options;
+    options.Args = {"/usr/bin/env", "tmux", "-u", "-f", "/dev/null", "-L", socket_};
+    options.Args.insert(options.Args.end(), command.begin(), command.end());
+    options.Env = {{"LC_ALL", "C.UTF-8"}};
+    options.Unset = {"TMUX"};
+    return RunProgram(options);
+  }
+
+  // The visible screen of the pane, one string per row, braille kept as UTF-8.
+  std::vector<std::string> Screen() const {
+    std::vector<std::string> rows;
+    std::istringstream lines(Run({"capture-pane", "-p", "-t", "demo"}).Out);
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    return rows;
+  }
+
+ private:
+  std::string socket_;
+};
+
+// The cells of one screen row, as the braille dot bits of each column (0 for a blank).
+std::vector<int> BrailleRow(const std::string& line) {
+  std::vector<int> cells;
+  for (size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const auto next = i + 2 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+    if (lead == 0xE2 && next >= 0xA0 && next <= 0xA3) {
+      cells.push_back(((line[i + 1] & 0x03) << 6) | (line[i + 2] & 0x3F));
+      i += 3;
+    } else {
+      cells.push_back(0);
+      i += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+  }
+  return cells;
+}
+
+TEST(TerminalDisplayTest, BannerShowsAsBrailleOnTheScreen) {
+  DemoDirectory dir;
+  TmuxServer tmux;
+  const std::string columns = "100";
+  const std::string rows = "30";
+
+  // What the banner alone looks like on this terminal: where the picture starts, and its
+  // first two rows of cells, which hold the banner's text and nothing of the models.
+  RunOptions probe;
+  probe.Args = {std::string(WIREDEMO_PROBES) + "/probe_braillebanner", columns, rows};
+  const RunResult expected = RunProgram(probe);
+  ASSERT_EQ(expected.ShellStatus(), 0) << expected.Describe();
+  std::istringstream expectedLines(expected.Out);
+  int left = -1;
+  int top = -1;
+  expectedLines >> left >> top;
+  expectedLines.ignore(1);
+  std::vector<std::vector<int>> bannerCells;
+  for (std::string line; std::getline(expectedLines, line);) {
+    bannerCells.push_back(BrailleRow(line));
+  }
+  ASSERT_EQ(bannerCells.size(), 2u) << expected.Out;
+  const auto lit = [](int dots) { return dots != 0; };
+  ASSERT_GT(std::count_if(bannerCells[0].begin(), bannerCells[0].end(), lit), 10);
+
+  const RunResult started = tmux.Run(
+      {"new-session", "-d", "-s", "demo", "-x", columns, "-y", rows, "-c", dir.Path().string(),
+       "env WIREDEMO_DISPLAY=terminal '" + std::string(WIREDEMO_DEMO) +
+           "'; echo $? > status; sleep 30"});
+  ASSERT_EQ(started.ShellStatus(), 0) << started.Describe();
+
+  std::vector<std::string> screen;
+  auto bannerShown = [&] {
+    if (static_cast<int>(screen.size()) < top + 2) return false;
+    for (size_t row = 0; row < 2; ++row) {
+      const std::vector<int> cells = BrailleRow(screen[static_cast<size_t>(top) + row]);
+      for (size_t column = 0; column < bannerCells[row].size(); ++column) {
+        const size_t at = static_cast<size_t>(left) + column;
+        if ((at < cells.size() ? cells[at] : 0) != bannerCells[row][column]) return false;
+      }
+    }
+    return true;
+  };
+  const auto deadline = Clock::now() + Patience;
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    screen = tmux.Screen();
+  } while (!bannerShown() && Clock::now() < deadline);
+  std::string shown;
+  for (const std::string& line : screen) shown += line + "\n";
+  ASSERT_TRUE(bannerShown()) << "expected\n" << expected.Out << "shown\n" << shown;
+
+  // A key ends it, and the main screen comes back without a trace of the picture.
+  tmux.Run({"send-keys", "-t", "demo", "x"});
+  std::string exitStatus;
+  while ((exitStatus = dir.Read("status")).empty() && Clock::now() < deadline + Patience) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(exitStatus, "0\n");
+  shown.clear();
+  for (const std::string& line : tmux.Screen()) shown += line + "\n";
+  EXPECT_EQ(FindBraille(shown), std::string::npos) << shown;
+}
+
+}  // namespace
