@@ -1,0 +1,6 @@
+// The terminal test for standard error.
+#include "IsTerminal.h"
+
+#include <unistd.h>
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -1,0 +1,4 @@
+// Whether standard error is a terminal: tools write progress lines only where someone watches.
+#pragma once
+
+bool StandardErrorIsTerminal();

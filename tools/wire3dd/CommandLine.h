@@ -1,0 +1,45 @@
+// The tool's command lines: options with values in the usual forms, operands, --help, and the
+// one-line messages and exit codes every command shares.
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Exit codes of every command.
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+// An option that takes a value, as "-o FILE", "--output FILE" or "--output=FILE".
+struct OptionSpec {
+  const char* Short;  // nullptr when there is no one-letter form
+  const char* Long;
+};
+
+struct CommandLine {
+  std::vector<std::string> Operands;
+  // By long name, without the dashes.
+  std::map<std::string, std::string> Values;
+  bool Help = false;
+
+  bool Has(const std::string& name) const { return Values.count(name) != 0; }
+  const std::string& Value(const std::string& name) const { return Values.at(name); }
+};
+
+// False, with the reason, for an unknown option, a missing value or an option given twice.
+// "--" ends the options; "-h" and "--help" ask for the usage text wherever they stand.
+bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs,
+                      CommandLine& line, std::string& error);
+
+// "wire3dd COMMAND: message" on standard error, and ExitUsage, with a pointer to --help.
+int UsageError(std::string_view command, const std::string& message);
+
+// "wire3dd: message" on standard error; returns ExitFailure.
+int Failure(const std::string& message);
+
+// A file name as messages show it: control characters are shown as '?', so a name cannot
+// break a message's line.
+std::string Shown(std::string_view name);

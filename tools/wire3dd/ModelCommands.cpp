@@ -1,0 +1,261 @@
+// The commands about object files themselves: info, dump, build and import.
+#include <iostream>
+#include <sstream>
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "ModelText.h"
+#include "ObjImport.h"
+#include "ObjectFileReport.h"
+#include "WireObject.h"
+
+namespace {
+
+constexpr const char* InfoUsage = R"(usage: wire3dd info FILE...
+
+Tells for each object file its vertex and edge counts, its size against the size the counts
+announce (6 x (2 + 3N + 2M) bytes), the bounding box of its vertices, their centre as the
+demo computes it, every problem found with its record number (record k is bytes 6k to
+6k + 5), and whether the demo would load it.
+
+Problems are counts outside 0 to 40 vertices or 0 to 70 edges, edge ends that are not one of
+the vertices, a file that ends early, bytes after the last record, and counts or edge ends
+that are not whole numbers (the demo cuts them down).
+
+Exit code 0 when the demo would load every file, 1 when it would refuse one (a missing file
+included), 2 for bad usage.
+)";
+
+constexpr const char* DumpUsage = R"(usage: wire3dd dump FILE
+
+Writes the object file as text on standard output:
+
+  # comments run to the end of the line; blank lines are ignored
+  vertices 8
+  -100 -100 -100      (one line "x y z" per vertex)
+  ...
+  edges 12
+  1 2                 (one line "from to" per edge, vertices counted from 1)
+  ...
+
+Every value is written with the fewest digits that read back to the same 6 bytes, so
+'wire3dd build' makes the very same file of it. A file the demo would refuse is not dumped.
+)";
+
+constexpr const char* BuildUsage = R"(usage: wire3dd build TEXT -o FILE
+
+Makes an object file from its text (see 'wire3dd dump --help' for the form). Each value
+becomes the 6-byte number nearest to its decimal. The text must make a file the demo loads:
+0 to 40 vertices, 0 to 70 edges, every edge end one of the vertices.
+
+  -o, --output FILE   the object file to write; it replaces FILE only when complete
+)";
+
+constexpr const char* ImportUsage = R"(usage: wire3dd import MODEL.obj -o FILE [--size S]
+
+Makes an object file of the wireframe of a Wavefront OBJ model: the edges of its faces (f)
+and lines (l), each edge once, and the vertices (v) they use, numbered in the order the
+edges first use them. Corners may be written v, v/vt, v/vt/vn or v//vn, and negative
+numbers count back from the last vertex. Other elements are ignored. A model with more
+than 40 vertices or 70 edges does not fit an object file and is refused.
+
+  -o, --output FILE   the object file to write; it replaces FILE only when complete
+  --size S            centre the model (the middle of its bounding box at the origin) and
+                      scale it evenly so that its largest extent is S model units; the demo's
+                      screen is 1000 units wide and its models are about 200 units across
+)";
+
+std::string Pad(const std::string& label) { return "  " + label + std::string(10 - label.size(), ' '); }
+
+std::string PointText(const Point3D& p) {
+  return p.X.ToString() + " " + p.Y.ToString() + " " + p.Z.ToString();
+}
+
+// "12", or "3 (stored as 3.9)" when loading cuts the stored value down.
+std::string CountText(const Float48& value, int32_t whole) {
+  std::string text = std::to_string(whole);
+  if (Float48(whole) != value) text += " (stored as " + value.ToString() + ")";
+  return text;
+}
+
+void PrintReport(std::ostream& out, const std::string& name, const ObjectFileReport& report,
+                 FileResult loaded) {
+  out << Shown(name) << "\n";
+  out << Pad("vertices")
+      << (report.VertexCountValue ? CountText(*report.VertexCountValue, report.VertexCount)
+                                  : "not in the file")
+      << "\n";
+  out << Pad("edges")
+      << (report.EdgeCountValue ? CountText(*report.EdgeCountValue, report.EdgeCount)
+                                : "not in the file")
+      << "\n";
+  out << Pad("size") << report.Size << " bytes";
+  if (report.AnnouncedSize) {
+    out << (*report.AnnouncedSize == report.Size ? ", as the counts announce: "
+                                                 : "; the counts announce ")
+        << *report.AnnouncedSize << " = 6 x (2 + 3 x " << report.VertexCount << " + 2 x "
+        << report.EdgeCount << ")";
+  }
+  out << "\n";
+  if (report.Low && report.High) {
+    out << Pad("box") << "x " << report.Low->X.ToString() << " to " << report.High->X.ToString()
+        << ", y " << report.Low->Y.ToString() << " to " << report.High->Y.ToString() << ", z "
+        << report.Low->Z.ToString() << " to " << report.High->Z.ToString() << "\n";
+  }
+  if (report.Centre) out << Pad("centre") << PointText(*report.Centre) << "\n";
+  for (const ObjectFileProblem& problem : report.Problems) {
+    out << Pad("problem") << DescribeProblem(problem) << "\n";
+  }
+  out << Pad("loads")
+      << (loaded == FileOk ? std::string("yes") : "no (" + DescribeFileResult(loaded) + ")")
+      << "\n";
+}
+
+}  // namespace
+
+int InfoCommand(const Arguments& args) {
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, {}, line, error)) return UsageError("info", error);
+  if (line.Help) {
+    std::cout << InfoUsage;
+    return ExitSuccess;
+  }
+  if (line.Operands.empty()) return UsageError("info", "no object file given");
+
+  int status = ExitSuccess;
+  bool first = true;
+  for (const std::string& name : line.Operands) {
+    // The demo's own verdict, by the demo's own Load.
+    FileResult loaded = FileNotFound;
+    if (FitsObjectFileName(name, error)) {
+      WireObject object(name, 15);
+      loaded = object.Load();
+    } else {
+      Failure(Shown(name) + ": " + error);
+      status = ExitFailure;
+      continue;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
+      Failure(Shown(name) + ": " + error);
+      status = ExitFailure;
+      continue;
+    }
+    const ObjectFileReport report = ExamineObjectFile(bytes);
+    if (!first) std::cout << "\n";
+    first = false;
+    PrintReport(std::cout, name, report, loaded);
+    if (loaded != FileOk) {
+      const std::string refusal = report.FirstRefusal();
+      Failure(Shown(name) + ": the demo refuses it (" + DescribeFileResult(loaded) + ")" +
+              (refusal.empty() ? "" : ": " + refusal));
+      status = ExitFailure;
+    }
+  }
+  std::cout.flush();
+  if (!std::cout) return Failure("standard output cannot be written");
+  return status;
+}
+
+int DumpCommand(const Arguments& args) {
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, {}, line, error)) return UsageError("dump", error);
+  if (line.Help) {
+    std::cout << DumpUsage;
+    return ExitSuccess;
+  }
+  if (line.Operands.size() != 1) return UsageError("dump", "give exactly one object file");
+  const std::string& name = line.Operands[0];
+
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) return Failure(Shown(name) + ": " + error);
+  const ObjectFileReport report = ExamineObjectFile(bytes);
+  if (report.Refused()) return Failure(Shown(name) + ": " + report.FirstRefusal());
+  ModelText model;
+  ModelTextError modelError;
+  if (!ModelFromFileBytes(bytes, model, modelError)) {
+    return Failure(Shown(name) + ": " + modelError.Message);
+  }
+  if (report.AnnouncedSize && bytes.size() > *report.AnnouncedSize) {
+    std::cerr << "wire3dd: " << Shown(name) << ": the "
+              << bytes.size() - *report.AnnouncedSize
+              << " bytes after the last record are left out\n";
+  }
+  std::cout << FormatModelText(model, {Shown(name) + ", dumped by wire3dd"});
+  std::cout.flush();
+  if (!std::cout) return Failure("standard output cannot be written");
+  return ExitSuccess;
+}
+
+int BuildCommand(const Arguments& args) {
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, {{"o", "output"}}, line, error)) return UsageError("build", error);
+  if (line.Help) {
+    std::cout << BuildUsage;
+    return ExitSuccess;
+  }
+  if (line.Operands.size() != 1) return UsageError("build", "give exactly one text file");
+  if (!line.Has("output")) return UsageError("build", "no output given (-o FILE)");
+  const std::string& name = line.Operands[0];
+  const std::string& target = line.Value("output");
+
+  std::vector<uint8_t> text;
+  if (!ReadWholeFile(name, MaxInputBytes, text, error)) return Failure(Shown(name) + ": " + error);
+  ModelText model;
+  ModelTextError modelError;
+  if (!ParseModelText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                      model, modelError)) {
+    return Failure(Shown(name) + ":" +
+                   (modelError.Line > 0 ? std::to_string(modelError.Line) + ":" : "") + " " +
+                   modelError.Message);
+  }
+  if (!WriteWholeFile(target, ModelFileBytes(model), error)) {
+    return Failure(Shown(target) + ": " + error);
+  }
+  return ExitSuccess;
+}
+
+int ImportCommand(const Arguments& args) {
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "size"}}, line, error)) {
+    return UsageError("import", error);
+  }
+  if (line.Help) {
+    std::cout << ImportUsage;
+    return ExitSuccess;
+  }
+  if (line.Operands.size() != 1) return UsageError("import", "give exactly one OBJ model");
+  if (!line.Has("output")) return UsageError("import", "no output given (-o FILE)");
+  ObjImportOptions options;
+  if (line.Has("size")) {
+    Float48 size;
+    if (Float48::Parse(line.Value("size"), size) != Float48::ParseStatus::Ok || size <= Float48(0)) {
+      return UsageError("import", "--size needs a positive number, not " + Shown(line.Value("size")));
+    }
+    options.Fit = true;
+    options.Size = size.ToLongDouble();
+  }
+  const std::string& name = line.Operands[0];
+  const std::string& target = line.Value("output");
+
+  std::vector<uint8_t> text;
+  if (!ReadWholeFile(name, MaxInputBytes, text, error)) return Failure(Shown(name) + ": " + error);
+  ModelText model;
+  ObjImportError importError;
+  if (!ImportObj(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                 options, model, importError)) {
+    return Failure(Shown(name) + ":" +
+                   (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
+                   importError.Message);
+  }
+  if (!WriteWholeFile(target, ModelFileBytes(model), error)) {
+    return Failure(Shown(target) + ": " + error);
+  }
+  std::cout << Shown(target) << ": " << model.Vertices.size() << " vertices, "
+            << model.Edges.size() << " edges\n";
+  return ExitSuccess;
+}

@@ -1,0 +1,265 @@
+// Reading Wavefront OBJ text into the vertices and edges of a wireframe.
+#include "ObjImport.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr size_t MaxVertexCount = 40;
+constexpr size_t MaxEdgeCount = 70;
+
+// Limits that keep memory bounded whatever the text holds; real models a wireframe can show
+// are far below them.
+constexpr size_t MaxObjVertices = 1'000'000;
+constexpr size_t MaxCountedEdges = 1'000'000;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::vector<std::string_view> Words(std::string_view line) {
+  const auto comment = line.find('#');
+  if (comment != std::string_view::npos) line = line.substr(0, comment);
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    const size_t start = at;
+    while (at < line.size() && !IsSpace(line[at])) ++at;
+    if (at > start) words.push_back(line.substr(start, at - start));
+  }
+  return words;
+}
+
+// Quoted for a message, cut short so that a hostile word cannot make the message huge.
+std::string Quote(std::string_view word) {
+  constexpr size_t Shown = 40;
+  std::string text = "\"";
+  text += word.substr(0, Shown);
+  if (word.size() > Shown) text += "...";
+  return text + "\"";
+}
+
+// An OBJ integer: optional sign and digits. Values beyond any vertex count are clamped, which
+// keeps them beyond it.
+bool ParseInteger(std::string_view word, int64_t& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
+  if (i == word.size()) return false;
+  constexpr int64_t Clamp = int64_t{1} << 40;
+  int64_t magnitude = 0;
+  for (; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
+    magnitude = std::min(magnitude * 10 + (word[i] - '0'), Clamp);
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+class ObjReader {
+ public:
+  ObjReader(ModelText& model, ObjImportError& error) : model_(model), error_(error) {}
+
+  bool Line(int number, std::string_view line) {
+    lineNumber_ = number;
+    const auto words = Words(line);
+    if (words.empty()) return true;
+    if (words[0] == "v") return Vertex(words);
+    if (words[0] == "f") return Chain(words, true);
+    if (words[0] == "l") return Chain(words, false);
+    return true;
+  }
+
+  bool Finish(const ObjImportOptions& options) {
+    lineNumber_ = 0;
+    if (edges_.empty()) return Fail("the model has no faces or lines, so no edges to draw");
+    if (usedOrder_.size() > MaxVertexCount || edges_.size() > MaxEdgeCount) {
+      // Past the counting limit the counts are lower bounds.
+      const std::string atLeast = edges_.size() >= MaxCountedEdges ? "at least " : "";
+      return Fail("the wireframe has " + atLeast + std::to_string(usedOrder_.size()) +
+                  " vertices and " + atLeast + std::to_string(edges_.size()) +
+                  " edges; an object file holds at most 40 vertices and 70 edges");
+    }
+
+    model_ = {};
+    for (const size_t index : usedOrder_) model_.Vertices.push_back(vertices_[index]);
+    if (options.Fit && !FitToSize(options.Size)) return false;
+    model_.VertexCount = static_cast<int32_t>(model_.Vertices.size());
+    for (const auto& [from, to] : edges_) {
+      model_.Edges.push_back({Float48(number_[from]), Float48(number_[to])});
+    }
+    model_.EdgeCount = static_cast<int32_t>(model_.Edges.size());
+    return true;
+  }
+
+ private:
+  ModelText& model_;
+  ObjImportError& error_;
+  int lineNumber_ = 0;
+  std::vector<Point3D> vertices_;
+  // Per OBJ vertex, its number in the wireframe (counted from 1), or 0 while no edge uses it.
+  std::vector<int32_t> number_;
+  std::vector<size_t> usedOrder_;
+  std::vector<std::pair<size_t, size_t>> edges_;
+  std::unordered_set<uint64_t> seen_;
+
+  bool Fail(std::string message) {
+    error_.Line = lineNumber_;
+    error_.Message = std::move(message);
+    return false;
+  }
+
+  bool Vertex(const std::vector<std::string_view>& words) {
+    if (words.size() < 4) return Fail("a vertex needs three coordinates \"v x y z\"");
+    if (vertices_.size() >= MaxObjVertices) {
+      return Fail("more than " + std::to_string(MaxObjVertices) + " vertices");
+    }
+    Point3D p;
+    Float48* coordinates[3] = {&p.X, &p.Y, &p.Z};
+    for (int i = 0; i < 3; ++i) {
+      switch (Float48::Parse(words[1 + i], *coordinates[i])) {
+        case Float48::ParseStatus::Ok:
+          break;
+        case Float48::ParseStatus::OutOfRange:
+          return Fail("the coordinate " + Quote(words[1 + i]) +
+                      " is beyond the largest number an object file holds");
+        case Float48::ParseStatus::Syntax:
+          return Fail("the coordinate " + Quote(words[1 + i]) + " is not a number");
+      }
+    }
+    vertices_.push_back(p);
+    number_.push_back(0);
+    return true;
+  }
+
+  // One corner "v", "v/vt", "v/vt/vn" or "v//vn" to the index of its vertex; only the vertex
+  // is used, the others are checked for their form.
+  bool Corner(std::string_view word, size_t& index) {
+    std::string_view parts[3];
+    int count = 0;
+    size_t at = 0;
+    while (true) {
+      const size_t slash = word.find('/', at);
+      if (count == 3) return Fail("the corner " + Quote(word) + " has more than three parts");
+      parts[count++] = word.substr(at, slash == std::string_view::npos ? slash : slash - at);
+      if (slash == std::string_view::npos) break;
+      at = slash + 1;
+    }
+    int64_t value = 0;
+    for (int i = 1; i < count; ++i) {
+      if (!parts[i].empty() && !ParseInteger(parts[i], value)) {
+        return Fail("the corner " + Quote(word) + " is not of the form v, v/vt, v/vt/vn or v//vn");
+      }
+    }
+    if (!ParseInteger(parts[0], value)) {
+      return Fail("the corner " + Quote(word) + " is not of the form v, v/vt, v/vt/vn or v//vn");
+    }
+    const auto defined = static_cast<int64_t>(vertices_.size());
+    if (value == 0) return Fail("vertex number 0 in " + Quote(word) + ": vertices count from 1");
+    const int64_t resolved = value > 0 ? value - 1 : defined + value;
+    if (resolved < 0 || resolved >= defined) {
+      return Fail("vertex " + std::string(parts[0]) + " is not defined; " +
+                  std::to_string(defined) + " vertices so far");
+    }
+    index = static_cast<size_t>(resolved);
+    return true;
+  }
+
+  // A face (closed) or a line (open) through its corners.
+  bool Chain(const std::vector<std::string_view>& words, bool closed) {
+    const size_t corners = words.size() - 1;
+    if (closed && corners < 3) return Fail("a face needs at least three corners");
+    if (!closed && corners < 2) return Fail("a line needs at least two points");
+    size_t first = 0, previous = 0;
+    for (size_t i = 1; i <= corners; ++i) {
+      size_t index = 0;
+      if (!Corner(words[i], index)) return false;
+      if (i == 1) {
+        first = index;
+      } else {
+        AddEdge(previous, index);
+      }
+      previous = index;
+    }
+    if (closed) AddEdge(previous, first);
+    return true;
+  }
+
+  // Past the counting limit the model is refused anyway, so further edges are not kept.
+  void AddEdge(size_t from, size_t to) {
+    if (from == to || edges_.size() >= MaxCountedEdges) return;
+    const uint64_t key = (uint64_t{std::min(from, to)} << 32) | std::max(from, to);
+    if (!seen_.insert(key).second) return;
+    edges_.emplace_back(from, to);
+    for (const size_t index : {from, to}) {
+      if (number_[index] == 0) {
+        usedOrder_.push_back(index);
+        number_[index] = static_cast<int32_t>(usedOrder_.size());
+      }
+    }
+  }
+
+  // In long double, which holds every Float48 exactly; only the results are rounded.
+  bool FitToSize(long double size) {
+    std::array<long double, 3> low{}, high{};
+    bool first = true;
+    for (const Point3D& p : model_.Vertices) {
+      const std::array<long double, 3> c = {p.X.ToLongDouble(), p.Y.ToLongDouble(),
+                                            p.Z.ToLongDouble()};
+      for (int axis = 0; axis < 3; ++axis) {
+        low[axis] = first ? c[axis] : std::min(low[axis], c[axis]);
+        high[axis] = first ? c[axis] : std::max(high[axis], c[axis]);
+      }
+      first = false;
+    }
+    long double extent = 0;
+    for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, high[axis] - low[axis]);
+    if (extent == 0) return Fail("the model's vertices all lie on one point, so it has no size");
+    const long double factor = size / extent;
+    for (Point3D& p : model_.Vertices) {
+      Float48* c[3] = {&p.X, &p.Y, &p.Z};
+      for (int axis = 0; axis < 3; ++axis) {
+        const long double centre = (low[axis] + high[axis]) / 2;
+        *c[axis] = Float48::FromLongDouble((c[axis]->ToLongDouble() - centre) * factor);
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool ImportObj(std::string_view text, const ObjImportOptions& options, ModelText& model,
+               ObjImportError& error) {
+  ObjReader reader(model, error);
+  // A backslash at the end of a line joins the next one to it; the joined line is reported by
+  // the number of its first line.
+  std::string joined;
+  int lineNumber = 0, joinedFrom = 0;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    std::string_view line =
+        text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    at = end == std::string_view::npos ? text.size() : end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const bool continues = !line.empty() && line.back() == '\\';
+    if (continues || !joined.empty()) {
+      if (joined.empty()) joinedFrom = lineNumber;
+      joined.append(line.substr(0, line.size() - (continues ? 1 : 0)));
+      joined += ' ';
+      if (continues && at < text.size()) continue;
+      if (!reader.Line(joinedFrom, joined)) return false;
+      joined.clear();
+      continue;
+    }
+    if (!reader.Line(lineNumber, line)) return false;
+  }
+  return reader.Finish(options);
+}

@@ -1,0 +1,177 @@
+// Examining an object file's records as loading reads them, noting every problem on the way.
+#include "ObjectFileReport.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int32_t MaxVertexCount = 40;
+constexpr int32_t MaxEdgeCount = 70;
+constexpr uint64_t RecordSize = 6;
+
+class Examiner {
+ public:
+  Examiner(const std::vector<uint8_t>& bytes, ObjectFileReport& report)
+      : bytes_(bytes), report_(report) {
+    report_.Size = bytes.size();
+  }
+
+  void Run() {
+    Float48 vertexCount;
+    if (!Take(vertexCount, "the vertex count")) return;
+    report_.VertexCountValue = vertexCount;
+    const int32_t vertices = vertexCount.Trunc();
+    report_.VertexCount = vertices;
+    CheckCount("vertex", vertexCount, MaxVertexCount);
+    // A negative count gives no layout to follow.
+    if (vertices < 0) return;
+
+    Point3D sum = Origin;
+    for (int64_t i = 1; i <= vertices; ++i) {
+      Point3D p;
+      if (!Take(p.X, Vertex(i, "X")) || !Take(p.Y, Vertex(i, "Y")) || !Take(p.Z, Vertex(i, "Z"))) {
+        return;
+      }
+      report_.Low = report_.Low ? Point3D{std::min(report_.Low->X, p.X), std::min(report_.Low->Y, p.Y),
+                                          std::min(report_.Low->Z, p.Z)}
+                                : p;
+      report_.High = report_.High ? Point3D{std::max(report_.High->X, p.X),
+                                            std::max(report_.High->Y, p.Y),
+                                            std::max(report_.High->Z, p.Z)}
+                                  : p;
+      sum.X += p.X;
+      sum.Y += p.Y;
+      sum.Z += p.Z;
+      ++report_.VerticesRead;
+    }
+    if (vertices <= MaxVertexCount) {
+      // As loading computes it; the centre of no vertices is the origin.
+      if (vertices == 0) {
+        report_.Centre = Origin;
+      } else {
+        const Float48 count = vertices;
+        report_.Centre = Point3D{sum.X / count, sum.Y / count, sum.Z / count};
+      }
+    }
+
+    Float48 edgeCount;
+    if (!Take(edgeCount, "the edge count")) return;
+    report_.EdgeCountValue = edgeCount;
+    const int32_t edges = edgeCount.Trunc();
+    report_.EdgeCount = edges;
+    CheckCount("edge", edgeCount, MaxEdgeCount);
+    if (edges < 0) return;
+    report_.AnnouncedSize =
+        RecordSize * (2 + 3 * static_cast<uint64_t>(vertices) + 2 * static_cast<uint64_t>(edges));
+
+    for (int64_t i = 1; i <= edges; ++i) {
+      for (const char* end : {"from", "to"}) {
+        Float48 value;
+        if (!Take(value, "edge " + std::to_string(i) + " " + end)) return;
+        CheckEnd(i, end, value, vertices);
+      }
+    }
+
+    const uint64_t used = next_ * RecordSize;
+    if (bytes_.size() > used) {
+      Note(-1,
+           std::to_string(bytes_.size() - used) + " bytes after the last record, from byte " +
+               std::to_string(used) + "; loading ignores them",
+           false);
+    }
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  ObjectFileReport& report_;
+  uint64_t next_ = 0;
+
+  static std::string Vertex(int64_t i, const char* axis) {
+    return "vertex " + std::to_string(i) + " " + axis;
+  }
+
+  void Note(int64_t record, std::string text, bool refused) {
+    report_.Problems.push_back({record, std::move(text), refused});
+  }
+
+  // The next record, or a note of where and how the file ended before it.
+  bool Take(Float48& value, const std::string& what) {
+    const uint64_t start = next_ * RecordSize;
+    if (start + RecordSize > bytes_.size()) {
+      std::string text = what + (bytes_.size() > start ? " is cut short" : " is missing") +
+                         ": the file is " + std::to_string(bytes_.size()) + " bytes long";
+      if (report_.AnnouncedSize) {
+        text += ", the counts announce " + std::to_string(*report_.AnnouncedSize);
+      }
+      Note(static_cast<int64_t>(next_), std::move(text), true);
+      return false;
+    }
+    Float48::Bytes record;
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), RecordSize, record.begin());
+    value = Float48::FromBytes(record);
+    ++next_;
+    if (record[0] == 0 && std::any_of(record.begin() + 1, record.end(), [](uint8_t b) { return b != 0; })) {
+      Note(Current(),
+           what + " is a zero with non-zero bytes after its first; loading reads 0, and its text "
+                  "builds back to six zero bytes",
+           false);
+    }
+    return true;
+  }
+
+  int64_t Current() const { return static_cast<int64_t>(next_) - 1; }
+
+  // A value loading takes the whole part of; true when that part is the value itself.
+  static bool IsWhole(Float48 value) { return Float48(value.Trunc()) == value; }
+
+  void CheckCount(const char* what, Float48 value, int32_t capacity) {
+    const int32_t whole = value.Trunc();
+    const std::string name = std::string("the ") + what + " count " + value.ToString();
+    if (whole < 0) {
+      Note(Current(), name + " is negative", true);
+    } else if (whole > capacity) {
+      Note(Current(), name + " is more than " + std::to_string(capacity), true);
+    } else if (!IsWhole(value)) {
+      Note(Current(), name + " is not a whole number; loading takes it as " + std::to_string(whole),
+           false);
+    }
+  }
+
+  void CheckEnd(int64_t edge, const char* end, Float48 value, int32_t vertices) {
+    const int32_t whole = value.Trunc();
+    const std::string name = "edge " + std::to_string(edge) + " " + end + " " + value.ToString();
+    if (whole < 1 || whole > vertices) {
+      Note(Current(),
+           name + " is not one of the vertices 1 to " + std::to_string(vertices), true);
+    } else if (!IsWhole(value)) {
+      Note(Current(), name + " is not a whole number; loading takes it as vertex " +
+                          std::to_string(whole), false);
+    }
+  }
+};
+
+}  // namespace
+
+ObjectFileReport ExamineObjectFile(const std::vector<uint8_t>& bytes) {
+  ObjectFileReport report;
+  Examiner(bytes, report).Run();
+  return report;
+}
+
+bool ObjectFileReport::Refused() const {
+  return std::any_of(Problems.begin(), Problems.end(),
+                     [](const ObjectFileProblem& p) { return p.Refused; });
+}
+
+std::string ObjectFileReport::FirstRefusal() const {
+  for (const ObjectFileProblem& problem : Problems) {
+    if (problem.Refused) return DescribeProblem(problem);
+  }
+  return {};
+}
+
+std::string DescribeProblem(const ObjectFileProblem& problem) {
+  if (problem.Record < 0) return problem.Text;
+  return "record " + std::to_string(problem.Record) + ": " + problem.Text;
+}

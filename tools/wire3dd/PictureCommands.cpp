@@ -1,0 +1,247 @@
+// The commands that draw: render, a still of one model, and record, the demo's own scene
+// played frame by frame into a GIF or PNG pictures. Both draw with the demo's graphics library
+// on its headless display, through the same objects, projection and Line.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "Graph.h"
+#include "ImageFiles.h"
+#include "IsTerminal.h"
+#include "OutputFile.h"
+#include "Scene.h"
+#include "Start.h"
+#include "WireObject.h"
+
+namespace {
+
+constexpr const char* RenderUsage = R"(usage: wire3dd render FILE -o OUT.png [--turn X,Y,Z]
+
+Draws one object file's model as the demo draws it, on the 640 x 480 screen in colour 15,
+and writes the screen as an 8-bit indexed PNG in the 16 VGA colours. The model is centred
+as the demo centres its models: its centre (the mean of its vertices) is moved to the
+origin, the middle of the screen, in whole units. It is neither stretched nor turned unless
+--turn is given, and no banner is drawn.
+
+  -o, --output OUT.png  the picture to write; it replaces OUT.png only when complete
+  --turn X,Y,Z          turn the model about its centre by X degrees about the X axis, then
+                        Y degrees about the Y axis, then Z degrees about the Z axis (the
+                        axes of the world: X to the right, Y up, Z towards the viewer)
+)";
+
+constexpr const char* RecordUsage =
+    R"(usage: wire3dd record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT
+
+Plays the demo's own scene: the banner, both models loaded, stretched and centred, then N
+frames of the animation (each turns both models by one degree, erases and redraws them),
+without the demo's pause between frames. OUT says what is written:
+
+  OUT ending in .gif    an animated GIF of frames 1 to N, 640 x 480, 2/100 s a frame,
+                        looping for ever
+  OUT ending in .png    the screen after frame N, an 8-bit indexed PNG in the 16 colours
+  OUT an existing folder  one PNG per frame: frame-0001.png, frame-0002.png, ...
+
+  -o, --output OUT      where to write; every file replaces its target only when complete
+  --frames N            frames to play, 1 to 1000000 (default 360, one whole turn)
+  --obj1 FILE           the first model (default OBJ1.3DD in the current folder)
+  --obj2 FILE           the second model (default OBJ2.3DD in the current folder)
+
+A progress line is shown on standard error when it is a terminal.
+)";
+
+constexpr int32_t DefaultFrames = 360;
+constexpr int32_t MaxFrames = 1'000'000;
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// The demo's graphics start on the headless display, whatever display the environment asks
+// for: the tool shows nothing, it only reads the screen back.
+void StartHeadlessGraphics() {
+  setenv("WIREDEMO_DISPLAY", "headless", 1);
+  StartGraphics();
+}
+
+bool WritePngFile(const std::string& target, const Framebuffer& frame, std::string& error) {
+  OutputFile out(target);
+  if (!out.Open(error)) return false;
+  if (!WritePng(out.Stream(), frame, error)) return false;
+  return out.Commit(error);
+}
+
+// "X,Y,Z" in degrees, each a decimal.
+bool ParseTurn(const std::string& text, std::array<Float48, 3>& degrees) {
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    const size_t comma = text.find(',', at);
+    if ((i < 2) != (comma != std::string::npos)) return false;
+    const std::string part = text.substr(at, i < 2 ? comma - at : std::string::npos);
+    if (Float48::Parse(part, degrees[i]) != Float48::ParseStatus::Ok) return false;
+    at = comma + 1;
+  }
+  return true;
+}
+
+class ProgressLine {
+ public:
+  explicit ProgressLine(int32_t frames) : frames_(frames), shown_(StandardErrorIsTerminal()) {}
+  ~ProgressLine() {
+    if (shown_ && written_) std::cerr << "\r\033[K" << std::flush;
+  }
+  void Frame(int32_t frame) {
+    if (!shown_) return;
+    std::cerr << "\rwire3dd record: frame " << frame << " of " << frames_ << std::flush;
+    written_ = true;
+  }
+
+ private:
+  int32_t frames_;
+  bool shown_;
+  bool written_ = false;
+};
+
+}  // namespace
+
+int RenderCommand(const Arguments& args) {
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "turn"}}, line, error)) {
+    return UsageError("render", error);
+  }
+  if (line.Help) {
+    std::cout << RenderUsage;
+    return ExitSuccess;
+  }
+  if (line.Operands.size() != 1) return UsageError("render", "give exactly one object file");
+  if (!line.Has("output")) return UsageError("render", "no output given (-o OUT.png)");
+  const std::string& name = line.Operands[0];
+  const std::string& target = line.Value("output");
+  if (!EndsWith(target, ".png")) return UsageError("render", "the output must end in .png");
+  std::array<Float48, 3> turn{};
+  if (line.Has("turn") && !ParseTurn(line.Value("turn"), turn)) {
+    return UsageError("render", "--turn needs three numbers of degrees X,Y,Z, not " +
+                                    Shown(line.Value("turn")));
+  }
+  if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
+
+  StartHeadlessGraphics();
+  WireObject model(name, MaxColor);
+  const FileResult loaded = model.Load();
+  if (loaded != FileOk) {
+    CloseGraph();
+    return Failure(Shown(name) + ": " + LoadFailure(name, loaded));
+  }
+  model.MoveTo(0, 0, 0);
+  if (line.Has("turn")) {
+    model.RotateAxis(AxisX, turn[0]);
+    model.RotateAxis(AxisY, turn[1]);
+    model.RotateAxis(AxisZ, turn[2]);
+  }
+  model.Show();
+  const bool written = WritePngFile(target, *GraphFramebuffer(), error);
+  CloseGraph();
+  if (!written) return Failure(Shown(target) + ": " + error);
+  return ExitSuccess;
+}
+
+int RecordCommand(const Arguments& args) {
+  CommandLine line;
+  std::string error;
+  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "frames"}, {nullptr, "obj1"},
+                               {nullptr, "obj2"}},
+                        line, error)) {
+    return UsageError("record", error);
+  }
+  if (line.Help) {
+    std::cout << RecordUsage;
+    return ExitSuccess;
+  }
+  if (!line.Operands.empty()) return UsageError("record", "unexpected " + Shown(line.Operands[0]));
+  if (!line.Has("output")) return UsageError("record", "no output given (-o OUT)");
+  int32_t frames = DefaultFrames;
+  if (line.Has("frames")) {
+    Float48 value;
+    if (Float48::Parse(line.Value("frames"), value) != Float48::ParseStatus::Ok ||
+        Float48(value.Trunc()) != value || value.Trunc() < 1 || value.Trunc() > MaxFrames) {
+      return UsageError("record", "--frames needs a whole number from 1 to 1000000, not " +
+                                      Shown(line.Value("frames")));
+    }
+    frames = value.Trunc();
+  }
+  const std::string target = line.Value("output");
+  std::error_code ec;
+  enum class Output { Gif, Png, Folder };
+  Output output;
+  if (std::filesystem::is_directory(target, ec)) {
+    output = Output::Folder;
+  } else if (EndsWith(target, ".gif")) {
+    output = Output::Gif;
+  } else if (EndsWith(target, ".png")) {
+    output = Output::Png;
+  } else {
+    return UsageError("record", "the output must end in .gif or .png, or be an existing folder");
+  }
+  const std::string first = line.Has("obj1") ? line.Value("obj1") : "OBJ1.3DD";
+  const std::string second = line.Has("obj2") ? line.Value("obj2") : "OBJ2.3DD";
+  for (const std::string& name : {first, second}) {
+    if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
+  }
+
+  // The output is opened before anything is drawn, so that a target that cannot be written
+  // fails at once rather than after the frames.
+  OutputFile out(target);
+  GifAnimation gif;
+  if (output != Output::Folder && !out.Open(error)) return Failure(Shown(target) + ": " + error);
+  if (output == Output::Gif && !gif.Start(out.Stream(), error)) {
+    return Failure(Shown(target) + ": " + error);
+  }
+
+  // The demo's start, as its main entry makes it: graphics, the banner, then the scene.
+  SetObjectFileNames();
+  Object1FileName.Assign(first);
+  Object2FileName.Assign(second);
+  StartHeadlessGraphics();
+  SetColor(15);
+  OutTextXY(10, 10, "Press a key to stop...");
+  DemoScene scene;
+  const FileResult loaded = scene.SetUp();
+  if (loaded != FileOk) {
+    CloseGraph();
+    // The first model's failure is the one the set-up returns when both fail.
+    WireObject check(first, MaxColor);
+    const std::string& failed = check.Load() != FileOk ? first : second;
+    return Failure(Shown(failed) + ": " + LoadFailure(failed, loaded));
+  }
+
+  ProgressLine progress(frames);
+  const Framebuffer& screen = *GraphFramebuffer();
+  bool ok = true;
+  std::string failedFile = target;
+  for (int32_t frame = 1; ok && frame <= frames; ++frame) {
+    scene.Frame();
+    progress.Frame(frame);
+    if (output == Output::Gif) {
+      ok = gif.AddFrame(screen, error);
+    } else if (output == Output::Folder) {
+      std::string number = std::to_string(frame);
+      if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
+      failedFile = (std::filesystem::path(target) / ("frame-" + number + ".png")).string();
+      ok = WritePngFile(failedFile, screen, error);
+    }
+  }
+  if (ok && output == Output::Png) ok = WritePng(out.Stream(), screen, error);
+  if (ok && output == Output::Gif) ok = gif.Finish(error);
+  if (ok && output != Output::Folder) ok = out.Commit(error);
+  CloseGraph();
+  if (!ok) return Failure(Shown(failedFile) + ": " + error);
+  return ExitSuccess;
+}
