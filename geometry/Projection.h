@@ -11,6 +11,7 @@ extern uint16_t MaxX;
 extern uint16_t MaxY;
 
 // Points are not clipped against the eye plane: beyond it they mirror through the centre. A
-// point on the eye plane (z = 500) divides by zero, which gives the largest Float48; it lands
-// far off the screen, or on the centre line where its x or y is 0.
+// point on the eye plane (z = 500) divides by zero, which gives the largest Float48, so each
+// offset whose coordinate is not 0 rounds to INT32_MAX or INT32_MIN; their low 16 bits are -1
+// and 0, so the point lands on the screen centre or one pixel before it on each axis.
 ScreenPoint ProjectPoint(const Point3D& p);
