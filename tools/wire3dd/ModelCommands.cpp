@@ -39,7 +39,9 @@ Writes the object file as text on standard output:
   ...
 
 Every value is written with the fewest digits that read back to the same 6 bytes, so
-'wire3dd build' makes the very same file of it. A file the demo would refuse is not dumped.
+'wire3dd build' makes the very same file of it. Two things the text cannot keep are
+named on standard error: bytes after the last record, and zeros whose other five bytes
+are not zero. A file the demo would refuse is not dumped.
 )";
 
 constexpr const char* BuildUsage = R"(usage: wire3dd build TEXT -o FILE
@@ -178,10 +180,8 @@ int DumpCommand(const Arguments& args) {
   if (!ModelFromFileBytes(bytes, model, modelError)) {
     return Failure(Shown(name) + ": " + modelError.Message);
   }
-  if (report.AnnouncedSize && bytes.size() > *report.AnnouncedSize) {
-    std::cerr << "wire3dd: " << Shown(name) << ": the "
-              << bytes.size() - *report.AnnouncedSize
-              << " bytes after the last record are left out\n";
+  for (const ObjectFileProblem& problem : report.Problems) {
+    if (problem.LostInText) std::cerr << "wire3dd: " << Shown(name) << ": " << DescribeProblem(problem) << "\n";
   }
   std::cout << FormatModelText(model, {Shown(name) + ", dumped by wire3dd"});
   std::cout.flush();

@@ -21,19 +21,24 @@ constexpr size_t MaxCountedEdges = 1'000'000;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::vector<std::string_view> Words(std::string_view line) {
-  const auto comment = line.find('#');
-  if (comment != std::string_view::npos) line = line.substr(0, comment);
-  std::vector<std::string_view> words;
-  size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && IsSpace(line[at])) ++at;
-    const size_t start = at;
-    while (at < line.size() && !IsSpace(line[at])) ++at;
-    if (at > start) words.push_back(line.substr(start, at - start));
+// The words of a line one by one, up to a comment; they are not collected, so a line of any
+// length needs no memory of its own.
+class Words {
+ public:
+  explicit Words(std::string_view line) : line_(line.substr(0, line.find('#'))) {}
+
+  bool Next(std::string_view& word) {
+    while (at_ < line_.size() && IsSpace(line_[at_])) ++at_;
+    const size_t start = at_;
+    while (at_ < line_.size() && !IsSpace(line_[at_])) ++at_;
+    word = line_.substr(start, at_ - start);
+    return at_ > start;
   }
-  return words;
-}
+
+ private:
+  std::string_view line_;
+  size_t at_ = 0;
+};
 
 // Quoted for a message, cut short so that a hostile word cannot make the message huge.
 std::string Quote(std::string_view word) {
@@ -67,11 +72,12 @@ class ObjReader {
 
   bool Line(int number, std::string_view line) {
     lineNumber_ = number;
-    const auto words = Words(line);
-    if (words.empty()) return true;
-    if (words[0] == "v") return Vertex(words);
-    if (words[0] == "f") return Chain(words, true);
-    if (words[0] == "l") return Chain(words, false);
+    Words words(line);
+    std::string_view element;
+    if (!words.Next(element)) return true;
+    if (element == "v") return Vertex(words);
+    if (element == "f") return Chain(words, true);
+    if (element == "l") return Chain(words, false);
     return true;
   }
 
@@ -114,22 +120,22 @@ class ObjReader {
     return false;
   }
 
-  bool Vertex(const std::vector<std::string_view>& words) {
-    if (words.size() < 4) return Fail("a vertex needs three coordinates \"v x y z\"");
+  bool Vertex(Words& words) {
     if (vertices_.size() >= MaxObjVertices) {
       return Fail("more than " + std::to_string(MaxObjVertices) + " vertices");
     }
     Point3D p;
-    Float48* coordinates[3] = {&p.X, &p.Y, &p.Z};
-    for (int i = 0; i < 3; ++i) {
-      switch (Float48::Parse(words[1 + i], *coordinates[i])) {
+    for (Float48* coordinate : {&p.X, &p.Y, &p.Z}) {
+      std::string_view word;
+      if (!words.Next(word)) return Fail("a vertex needs three coordinates \"v x y z\"");
+      switch (Float48::Parse(word, *coordinate)) {
         case Float48::ParseStatus::Ok:
           break;
         case Float48::ParseStatus::OutOfRange:
-          return Fail("the coordinate " + Quote(words[1 + i]) +
+          return Fail("the coordinate " + Quote(word) +
                       " is beyond the largest number an object file holds");
         case Float48::ParseStatus::Syntax:
-          return Fail("the coordinate " + Quote(words[1 + i]) + " is not a number");
+          return Fail("the coordinate " + Quote(word) + " is not a number");
       }
     }
     vertices_.push_back(p);
@@ -171,21 +177,21 @@ class ObjReader {
   }
 
   // A face (closed) or a line (open) through its corners.
-  bool Chain(const std::vector<std::string_view>& words, bool closed) {
-    const size_t corners = words.size() - 1;
-    if (closed && corners < 3) return Fail("a face needs at least three corners");
-    if (!closed && corners < 2) return Fail("a line needs at least two points");
-    size_t first = 0, previous = 0;
-    for (size_t i = 1; i <= corners; ++i) {
+  bool Chain(Words& words, bool closed) {
+    size_t corners = 0, first = 0, previous = 0;
+    std::string_view word;
+    while (words.Next(word)) {
       size_t index = 0;
-      if (!Corner(words[i], index)) return false;
-      if (i == 1) {
+      if (!Corner(word, index)) return false;
+      if (++corners == 1) {
         first = index;
       } else {
         AddEdge(previous, index);
       }
       previous = index;
     }
+    if (closed && corners < 3) return Fail("a face needs at least three corners");
+    if (!closed && corners < 2) return Fail("a line needs at least two points");
     if (closed) AddEdge(previous, first);
     return true;
   }

@@ -78,7 +78,7 @@ class Examiner {
       Note(-1,
            std::to_string(bytes_.size() - used) + " bytes after the last record, from byte " +
                std::to_string(used) + "; loading ignores them",
-           false);
+           false, true);
     }
   }
 
@@ -91,8 +91,8 @@ class Examiner {
     return "vertex " + std::to_string(i) + " " + axis;
   }
 
-  void Note(int64_t record, std::string text, bool refused) {
-    report_.Problems.push_back({record, std::move(text), refused});
+  void Note(int64_t record, std::string text, bool refused, bool lostInText = false) {
+    report_.Problems.push_back({record, std::move(text), refused, lostInText});
   }
 
   // The next record, or a note of where and how the file ended before it.
@@ -115,7 +115,7 @@ class Examiner {
       Note(Current(),
            what + " is a zero with non-zero bytes after its first; loading reads 0, and its text "
                   "builds back to six zero bytes",
-           false);
+           false, true);
     }
     return true;
   }

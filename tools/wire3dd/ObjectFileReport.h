@@ -16,6 +16,9 @@ struct ObjectFileProblem {
   // True for what makes loading fail (a count or edge end out of range, a file that ends
   // early); false for what loading accepts (fractions it cuts off, bytes it ignores).
   bool Refused = false;
+  // True for what the text form cannot keep, so that a file built from the dump differs
+  // here: bytes after the last record, zeros with stray bytes.
+  bool LostInText = false;
 };
 
 struct ObjectFileReport {
