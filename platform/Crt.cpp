@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "FrameLog.h"
 #include "GraphDisplay.h"
 #include "TerminationSignals.h"
 
@@ -34,12 +35,24 @@ void WriteText(std::string_view text) {
   }
 }
 
+// The pause is counted from the call: showing the screen happens within it, as video memory
+// was scanned out without taking any of the program's time.
 void Delay(uint16_t milliseconds) {
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += milliseconds / 1000;
+  until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_nsec -= 1000000000L;
+    ++until.tv_sec;
+  }
   HonourTerminationSignal();
   ServiceDisplay();
-  timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  NoteFrame();
   // A signal cuts the sleep short; unless it ends the process, the rest is slept.
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) HonourTerminationSignal();
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    HonourTerminationSignal();
+  }
 }
 
 bool KeyPressed() {
