@@ -19,7 +19,7 @@ class Examiner {
 
   void Run() {
     Float48 vertexCount;
-    if (!Take(vertexCount, "the vertex count")) return;
+    if (!Take(vertexCount, {"the vertex count"})) return;
     report_.VertexCountValue = vertexCount;
     const int32_t vertices = vertexCount.Trunc();
     report_.VertexCount = vertices;
@@ -30,7 +30,8 @@ class Examiner {
     Point3D sum = Origin;
     for (int64_t i = 1; i <= vertices; ++i) {
       Point3D p;
-      if (!Take(p.X, Vertex(i, "X")) || !Take(p.Y, Vertex(i, "Y")) || !Take(p.Z, Vertex(i, "Z"))) {
+      if (!Take(p.X, {"vertex", i, "X"}) || !Take(p.Y, {"vertex", i, "Y"}) ||
+          !Take(p.Z, {"vertex", i, "Z"})) {
         return;
       }
       report_.Low = report_.Low ? Point3D{std::min(report_.Low->X, p.X), std::min(report_.Low->Y, p.Y),
@@ -56,7 +57,7 @@ class Examiner {
     }
 
     Float48 edgeCount;
-    if (!Take(edgeCount, "the edge count")) return;
+    if (!Take(edgeCount, {"the edge count"})) return;
     report_.EdgeCountValue = edgeCount;
     const int32_t edges = edgeCount.Trunc();
     report_.EdgeCount = edges;
@@ -68,7 +69,7 @@ class Examiner {
     for (int64_t i = 1; i <= edges; ++i) {
       for (const char* end : {"from", "to"}) {
         Float48 value;
-        if (!Take(value, "edge " + std::to_string(i) + " " + end)) return;
+        if (!Take(value, {"edge", i, end})) return;
         CheckEnd(i, end, value, vertices);
       }
     }
@@ -87,19 +88,28 @@ class Examiner {
   ObjectFileReport& report_;
   uint64_t next_ = 0;
 
-  static std::string Vertex(int64_t i, const char* axis) {
-    return "vertex " + std::to_string(i) + " " + axis;
-  }
+  // What a record holds, put into words only when a message needs them: "the edge count",
+  // "vertex 3 Y", "edge 2 to".
+  struct RecordName {
+    const char* Kind;
+    int64_t Index = 0;
+    const char* Part = nullptr;
+
+    std::string Text() const {
+      if (Part == nullptr) return Kind;
+      return std::string(Kind) + " " + std::to_string(Index) + " " + Part;
+    }
+  };
 
   void Note(int64_t record, std::string text, bool refused, bool lostInText = false) {
     report_.Problems.push_back({record, std::move(text), refused, lostInText});
   }
 
   // The next record, or a note of where and how the file ended before it.
-  bool Take(Float48& value, const std::string& what) {
+  bool Take(Float48& value, const RecordName& name) {
     const uint64_t start = next_ * RecordSize;
     if (start + RecordSize > bytes_.size()) {
-      std::string text = what + (bytes_.size() > start ? " is cut short" : " is missing") +
+      std::string text = name.Text() + (bytes_.size() > start ? " is cut short" : " is missing") +
                          ": the file is " + std::to_string(bytes_.size()) + " bytes long";
       if (report_.AnnouncedSize) {
         text += ", the counts announce " + std::to_string(*report_.AnnouncedSize);
@@ -111,9 +121,10 @@ class Examiner {
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), RecordSize, record.begin());
     value = Float48::FromBytes(record);
     ++next_;
-    if (record[0] == 0 && std::any_of(record.begin() + 1, record.end(), [](uint8_t b) { return b != 0; })) {
+    if (record[0] == 0 &&
+        std::any_of(record.begin() + 1, record.end(), [](uint8_t b) { return b != 0; })) {
       Note(Current(),
-           what + " is a zero with non-zero bytes after its first; loading reads 0, and its text "
+           name.Text() + " is a zero with non-zero bytes after its first; loading reads 0, and its text "
                   "builds back to six zero bytes",
            false, true);
     }
