@@ -64,7 +64,8 @@ than 40 vertices or 70 edges does not fit an object file and is refused.
   -o, --output FILE   the object file to write; it replaces FILE only when complete
   --size S            centre the model (the middle of its bounding box at the origin) and
                       scale it evenly so that its largest extent is S model units; the demo's
-                      screen is 1000 units wide and its models are about 200 units across
+                      screen is 1000 units wide, and its own models are 190 and 470
+                      units across
 )";
 
 std::string Pad(const std::string& label) { return "  " + label + std::string(10 - label.size(), ' '); }

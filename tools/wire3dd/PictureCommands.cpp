@@ -42,10 +42,10 @@ Plays the demo's own scene: the banner, both models loaded, stretched and centre
 frames of the animation (each turns both models by one degree, erases and redraws them),
 without the demo's pause between frames. OUT says what is written:
 
-  OUT ending in .gif    an animated GIF of frames 1 to N, 640 x 480, 2/100 s a frame,
-                        looping for ever
-  OUT ending in .png    the screen after frame N, an 8-bit indexed PNG in the 16 colours
-  OUT an existing folder  one PNG per frame: frame-0001.png, frame-0002.png, ...
+  NAME.gif      an animated GIF of frames 1 to N, 640 x 480, 2/100 s a frame, looping
+                for ever
+  NAME.png      the screen after frame N, an 8-bit indexed PNG in the 16 VGA colours
+  FOLDER        an existing folder: one PNG per frame, frame-0001.png, frame-0002.png, ...
 
   -o, --output OUT      where to write; every file replaces its target only when complete
   --frames N            frames to play, 1 to 1000000 (default 360, one whole turn)
