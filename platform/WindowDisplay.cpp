@@ -1,0 +1,339 @@
+// The window display: the framebuffer's colour numbers turned into a 32-bit picture through the
+// VGA default palette and shown in an SDL2 window, scaled by whole numbers with black borders.
+// This file is the only one that knows SDL.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "Display.h"
+#include "Palette.h"
+
+namespace {
+
+constexpr int ScreenWidth = Framebuffer::Width;
+constexpr int ScreenHeight = Framebuffer::Height;
+
+// The VGA default palette as 0xAARRGGBB, the layout of an ARGB8888 texture.
+constexpr std::array<uint32_t, 16> TexturePalette = [] {
+  std::array<uint32_t, 16> argb{};
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const PaletteColor& c = VgaPalette[i];
+    argb[i] = 0xFF000000u | uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | uint32_t{c.Blue};
+  }
+  return argb;
+}();
+
+// SDL's video subsystem, held for as long as a window may exist.
+class SdlVideo {
+ public:
+  SdlVideo() : started_(SDL_Init(SDL_INIT_VIDEO) == 0) {
+    // A failed SDL_Init can leave parts of SDL initialised.
+    if (!started_) SDL_Quit();
+  }
+  ~SdlVideo() {
+    if (started_) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      SDL_Quit();
+    }
+  }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  bool Started() const { return started_; }
+
+ private:
+  bool started_;
+};
+
+struct SdlRelease {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using WindowHandle = std::unique_ptr<SDL_Window, SdlRelease>;
+using RendererHandle = std::unique_ptr<SDL_Renderer, SdlRelease>;
+using TextureHandle = std::unique_ptr<SDL_Texture, SdlRelease>;
+
+// Drivers that show nothing on a desktop (or take over the whole console). Asked for by name
+// through SDL_VIDEODRIVER they are used; picked by SDL on its own they do not count as a window,
+// so that a session without a desktop falls back to the terminal.
+bool IsDesktopVideoDriver(const char* name) {
+  if (name == nullptr) return false;
+  for (const char* console : {"offscreen", "dummy", "evdev", "kmsdrm"}) {
+    if (std::strcmp(name, console) == 0) return false;
+  }
+  return true;
+}
+
+// Whether a desktop can be reached at all. On X11 and Wayland systems a session names its
+// display in the environment; without one (a console, an SSH login) SDL is not even started,
+// so its backends have no chance to complain on standard error.
+bool DesktopSessionHere() {
+#if defined(__unix__)
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = SDL_getenv(variable);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+// The largest whole-number scale at which the 640 x 480 screen fits the desktop's usable area.
+int FittingScale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  int scale = 1;
+  while (ScreenWidth * (scale + 1) <= usable.w && ScreenHeight * (scale + 1) <= usable.h) ++scale;
+  return scale;
+}
+
+// Shift, Ctrl, Alt, the system keys and the lock keys change how other keys read; pressed alone
+// they put no key in the keyboard buffer, so they do not stop the program either. That also
+// keeps the Alt of Alt+Enter from ending the demo.
+bool IsModifierKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsEnterKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
+
+class WindowDisplay final : public Display {
+ public:
+  ~WindowDisplay() override { Close(); }
+
+  const char* Name() const override { return "window"; }
+
+  bool Open() override {
+    Close();
+    const bool driverNamed = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverNamed && !DesktopSessionHere()) return false;
+
+    // Ctrl+C and friends belong to the program's own exit path, not to SDL's quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Whole pixels, no blur; and no vertical sync, so the program's own pause is the only pacing.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // Sized in real pixels on a scaled desktop, so the screen is not doubled twice.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+
+    auto video = std::make_unique<SdlVideo>();
+    if (!video->Started()) return false;
+    if (!driverNamed && !IsDesktopVideoDriver(SDL_GetCurrentVideoDriver())) return false;
+
+    // Hidden until the renderer is set up: an accelerated renderer may have SDL make the window
+    // anew, which would show as a flash.
+    const int scale = FittingScale();
+    WindowHandle window(SDL_CreateWindow(
+        "wiredemo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
+        ScreenHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window) return false;
+    // Smaller than one pixel per pixel the picture would be cut off.
+    SDL_SetWindowMinimumSize(window.get(), ScreenWidth, ScreenHeight);
+
+    RendererHandle renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!renderer) return false;
+    if (SDL_RenderSetLogicalSize(renderer.get(), ScreenWidth, ScreenHeight) != 0 ||
+        SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE) != 0) {
+      return false;
+    }
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+
+    TextureHandle texture(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
+                                            ScreenHeight));
+    if (!texture) return false;
+
+    video_ = std::move(video);
+    window_ = std::move(window);
+    renderer_ = std::move(renderer);
+    texture_ = std::move(texture);
+    closeRequested_ = false;
+    swallowEnterUp_ = false;
+    redrawWanted_ = false;
+    uploadWanted_ = false;
+
+    // Until the first picture arrives the window shows the black screen, not whatever was
+    // under it.
+    Upload(nullptr);
+    SDL_ShowWindow(window_.get());
+    Redraw();
+    return true;
+  }
+
+  void Present(const Framebuffer& frame) override {
+    if (!texture_) return;
+    Upload(frame.Pixels.data());
+    Redraw();
+  }
+
+  void Service(const Framebuffer& frame) override {
+    if (!window_) return;
+    HandleEvents();
+    if (uploadWanted_) Upload(frame.Pixels.data());
+    if (redrawWanted_) Redraw();
+  }
+
+  bool KeyPressed() override {
+    if (!window_) return false;
+    HandleEvents();
+    if (redrawWanted_ && !uploadWanted_) Redraw();
+    // Only key-downs are keys: each also queues a text-input event, and counting those would
+    // mean turning text input off.
+    return closeRequested_ ||
+           SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN) > 0;
+  }
+
+  // Nothing for EmergencyRestore to do: the window goes with the process, and full screen
+  // never changes the desktop's video mode.
+
+  void Close() override {
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
+    video_.reset();
+  }
+
+ private:
+  // Takes in what the window system has sent. Key-downs and text input stay queued for the key
+  // test; everything else is this display's own business and is taken off the queue, so the
+  // queue never fills up while the program only peeks at it.
+  void HandleEvents() {
+    SDL_PumpEvents();
+    toggleWanted_ = false;
+    SDL_FilterEvents(&WindowDisplay::TakeOwnEvent, this);
+    if (toggleWanted_) ToggleFullScreen();
+  }
+
+  // Called by SDL for each queued event, with the queue locked: only notes what to do.
+  // Returns 0 for the events it takes off the queue.
+  static int SDLCALL TakeOwnEvent(void* self, SDL_Event* event) {
+    auto& display = *static_cast<WindowDisplay*>(self);
+    switch (event->type) {
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event->key.keysym;
+        if (IsEnterKey(key.sym) && (key.mod & KMOD_ALT) != 0) {
+          // Alt+Enter is the window's own shortcut; a held key's repeats do not toggle again.
+          if (event->key.repeat == 0) display.toggleWanted_ = !display.toggleWanted_;
+          display.swallowEnterUp_ = true;
+          return 0;
+        }
+        return IsModifierKey(key.sym) ? 0 : 1;
+      }
+      case SDL_KEYUP:
+        if (IsEnterKey(event->key.keysym.sym)) display.swallowEnterUp_ = false;
+        return 0;
+      case SDL_TEXTINPUT:
+        // The Enter of Alt+Enter may come with a line-end character of its own.
+        if (display.swallowEnterUp_ && (std::strcmp(event->text.text, "\r") == 0 ||
+                                        std::strcmp(event->text.text, "\n") == 0)) {
+          return 0;
+        }
+        return 1;
+      case SDL_TEXTEDITING:
+        return 1;
+      case SDL_QUIT:
+        display.closeRequested_ = true;
+        return 0;
+      case SDL_WINDOWEVENT:
+        switch (event->window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            display.closeRequested_ = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            display.redrawWanted_ = true;
+            break;
+          default:
+            break;
+        }
+        return 0;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The texture may have lost its pixels: they come again from the next framebuffer.
+        display.uploadWanted_ = true;
+        display.redrawWanted_ = true;
+        return 0;
+      default:
+        return 0;
+    }
+  }
+
+  // Full screen at the desktop's own resolution, and back to the window size it had before.
+  void ToggleFullScreen() {
+    if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) == 0) {
+      SDL_GetWindowSize(window_.get(), &windowedWidth_, &windowedHeight_);
+      SDL_SetWindowFullscreen(window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else if (SDL_SetWindowFullscreen(window_.get(), 0) == 0) {
+      SDL_SetWindowSize(window_.get(), windowedWidth_, windowedHeight_);
+    }
+    redrawWanted_ = true;
+  }
+
+  // The colour numbers of a whole screen into the texture; nullptr stands for colour 0 throughout.
+  void Upload(const uint8_t* colors) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
+    auto* rows = static_cast<unsigned char*>(pixels);
+    for (int y = 0; y < ScreenHeight; ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(rows + static_cast<ptrdiff_t>(y) * pitch);
+      if (colors == nullptr) {
+        std::fill_n(out, ScreenWidth, TexturePalette[0]);
+        continue;
+      }
+      const uint8_t* in = colors + static_cast<size_t>(y) * ScreenWidth;
+      for (int x = 0; x < ScreenWidth; ++x) out[x] = TexturePalette[in[x] & 0x0F];
+    }
+    SDL_UnlockTexture(texture_.get());
+    uploadWanted_ = false;
+  }
+
+  void Redraw() {
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    SDL_RenderPresent(renderer_.get());
+    redrawWanted_ = false;
+  }
+
+  std::unique_ptr<SdlVideo> video_;
+  WindowHandle window_;
+  RendererHandle renderer_;
+  TextureHandle texture_;
+
+  bool closeRequested_ = false;
+  bool toggleWanted_ = false;
+  bool swallowEnterUp_ = false;
+  bool redrawWanted_ = false;
+  bool uploadWanted_ = false;
+  int windowedWidth_ = ScreenWidth;
+  int windowedHeight_ = ScreenHeight;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeWindowDisplay() { return std::make_unique<WindowDisplay>(); }
