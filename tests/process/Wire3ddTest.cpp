@@ -1,0 +1,514 @@
+// wire3dd run as a user runs it: round trips between object files and text, OBJ import, the
+// reasons info gives, pictures read back and compared with the demo's own screen drawn here,
+// and the exit codes and messages of bad usage and unreadable paths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+
+#include "Float48.h"
+#include "Graph.h"
+#include "Harness.h"
+#include "ImageDecoding.h"
+#include "Scene.h"
+#include "Start.h"
+#include "WireObject.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Data(const std::string& name) { return std::string(WIREDEMO_DATA) + "/" + name; }
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+RunResult Tool(const std::vector<std::string>& args, const TempDirectory& dir) {
+  RunOptions options;
+  options.Args = {WIREDEMO_TOOL};
+  options.Args.insert(options.Args.end(), args.begin(), args.end());
+  options.Directory = dir.Path();
+  return RunProgram(options);
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Records(const std::vector<Float48>& values) {
+  std::string bytes;
+  for (const Float48& value : values) {
+    const Float48::Bytes record = value.ToBytes();
+    bytes.append(record.begin(), record.end());
+  }
+  return bytes;
+}
+
+Float48 Decimal(const char* text) {
+  Float48 value;
+  EXPECT_EQ(Float48::Parse(text, value), Float48::ParseStatus::Ok);
+  return value;
+}
+
+// A model that loads, with values of every size and sign, counts and ends now and then with a
+// fraction that loading cuts off.
+std::string RandomModel(std::mt19937& random) {
+  const auto value = [&random]() {
+    if (random() % 6 == 0) return Float48();
+    const uint64_t fraction = (uint64_t{random()} << 32 | random()) & Float48::FractionMask;
+    return Float48::FromParts(random() % 2, static_cast<uint8_t>(1 + random() % 255), fraction);
+  };
+  const auto withFraction = [&random](int32_t whole) {
+    return random() % 4 == 0 ? Float48(whole) + Decimal("0.75") : Float48(whole);
+  };
+  const int32_t vertices = static_cast<int32_t>(random() % 41);
+  const int32_t edges = vertices == 0 ? 0 : static_cast<int32_t>(random() % 71);
+  std::vector<Float48> values = {withFraction(vertices)};
+  for (int i = 0; i < 3 * vertices; ++i) values.push_back(value());
+  values.push_back(withFraction(edges));
+  for (int i = 0; i < 2 * edges; ++i) values.push_back(withFraction(1 + static_cast<int32_t>(random() % vertices)));
+  return Records(values);
+}
+
+TEST(Wire3ddTest, DumpThenBuildGivesTheSameBytes) {
+  TempDirectory dir;
+  std::vector<std::string> models = {ReadAll(Data("OBJ1.3DD")), ReadAll(Data("OBJ2.3DD"))};
+  std::mt19937 random(1987);
+  for (int i = 0; i < 40; ++i) models.push_back(RandomModel(random));
+  for (size_t i = 0; i < models.size(); ++i) {
+    SCOPED_TRACE(i);
+    dir.WriteFile("model.3DD", models[i]);
+    const RunResult dump = Tool({"dump", "model.3DD"}, dir);
+    ASSERT_EQ(dump.ShellStatus(), 0) << dump.Describe();
+    dir.WriteFile("model.txt", dump.Out);
+    const RunResult build = Tool({"build", "model.txt", "-o", "again.3DD"}, dir);
+    ASSERT_EQ(build.ShellStatus(), 0) << build.Describe();
+    EXPECT_TRUE(build.Out.empty() && build.Err.empty());
+    ASSERT_EQ(dir.ReadFile("again.3DD"), models[i]) << dump.Out;
+  }
+}
+
+TEST(Wire3ddTest, DumpNamesWhatTheTextCannotKeep) {
+  TempDirectory dir;
+  std::string bytes = Records({1, 5, 0, 0, 0}) + "tail";
+  bytes[6 * 2 + 1] = 0x11;
+  dir.WriteFile("ODD.3DD", bytes);
+  const RunResult dump = Tool({"dump", "ODD.3DD"}, dir);
+  EXPECT_EQ(dump.ShellStatus(), 0) << dump.Describe();
+  EXPECT_EQ(dump.Out, "# ODD.3DD, dumped by wire3dd\nvertices 1\n5 0 0\nedges 0\n");
+  EXPECT_EQ(dump.Err,
+            "wire3dd: ODD.3DD: record 2: vertex 1 Y is a zero with non-zero bytes after its first; "
+            "loading reads 0, and its text builds back to six zero bytes\n"
+            "wire3dd: ODD.3DD: 4 bytes after the last record, from byte 30; loading ignores them\n");
+}
+
+TEST(Wire3ddTest, BuildTakesTheNearestValueOfEachDecimal) {
+  TempDirectory dir;
+  dir.WriteFile("model.txt", "# two points\nvertices 2\n1.7 -0.1 0\n0 0 1e-3\nedges 1\n1 2\n");
+  const RunResult build = Tool({"build", "model.txt", "-o", "model.3DD"}, dir);
+  ASSERT_EQ(build.ShellStatus(), 0) << build.Describe();
+  const std::string expected = Records({2}) +
+                               std::string("\x81\x9A\x99\x99\x99\x59", 6) +  // 1.7
+                               std::string("\x7D\xCD\xCC\xCC\xCC\xCC", 6) +  // -0.1
+                               Records({0, 0, 0, Decimal("0.001"), 1, 1, 2});
+  EXPECT_EQ(dir.ReadFile("model.3DD"), expected);
+}
+
+constexpr const char* QuadCube = R"(# a cube of quads
+v -1 -1 -1
+v 1 -1 -1
+v 1 1 -1
+v -1 1 -1
+v -1 -1 1
+v 1 -1 1
+v 1 1 1
+v -1 1 1
+vn 0 0 1
+f 1//1 2//1 3//1 4//1
+f 5/1/1 6/1/1 7/1/1 8/1/1
+f 1 2 6 5
+f 2 3 7 6
+f 3 4 8 7
+f 4 1 5 8
+)";
+
+TEST(Wire3ddTest, ImportedModelsLoadInTheDemo) {
+  TempDirectory dir;
+  dir.WriteFile("cube.obj", QuadCube);
+  dir.WriteFile("lines.obj", "v 0 0 0\nv 100 0 0\nv 0 100 0\nl -3 -2 -1 -3\nl 1/1 -2\n");
+  const RunResult cube = Tool({"import", "cube.obj", "-o", "CUBE.3DD", "--size", "200"}, dir);
+  ASSERT_EQ(cube.ShellStatus(), 0) << cube.Describe();
+  EXPECT_EQ(cube.Out, "CUBE.3DD: 8 vertices, 12 edges\n");
+  const RunResult lines = Tool({"import", "lines.obj", "-o", "LINES.3DD"}, dir);
+  ASSERT_EQ(lines.ShellStatus(), 0) << lines.Describe();
+  EXPECT_EQ(lines.Out, "LINES.3DD: 3 vertices, 3 edges\n");
+
+  const RunResult info = Tool({"info", "CUBE.3DD", "LINES.3DD"}, dir);
+  EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
+  EXPECT_EQ(info.Out,
+            "CUBE.3DD\n"
+            "  vertices  8\n"
+            "  edges     12\n"
+            "  size      300 bytes, as the counts announce: 300 = 6 x (2 + 3 x 8 + 2 x 12)\n"
+            "  box       x -100 to 100, y -100 to 100, z -100 to 100\n"
+            "  centre    0 0 0\n"
+            "  loads     yes\n"
+            "\n"
+            "LINES.3DD\n"
+            "  vertices  3\n"
+            "  edges     3\n"
+            "  size      102 bytes, as the counts announce: 102 = 6 x (2 + 3 x 3 + 2 x 3)\n"
+            "  box       x 0 to 100, y 0 to 100, z 0 to 0\n"
+            "  centre    33.3333333333 33.3333333333 0\n"
+            "  loads     yes\n");
+}
+
+TEST(Wire3ddTest, ImportRefusesModelsTooLargeForAnObjectFile) {
+  TempDirectory dir;
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "v " + std::to_string(i) + " 0 0\n";
+  for (int i = 1; i + 2 <= 50; i += 2) {
+    text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+  }
+  dir.WriteFile("big.obj", text);
+  const RunResult result = Tool({"import", "big.obj", "-o", "BIG.3DD"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 1);
+  EXPECT_EQ(result.Err,
+            "wire3dd: big.obj: the wireframe has 49 vertices and 72 edges; an object file holds at "
+            "most 40 vertices and 70 edges\n");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.obj"});
+}
+
+TEST(Wire3ddTest, InfoGivesTheReasonForEachFileTheDemoRefuses) {
+  const std::string cube = ReadAll(Data("OBJ1.3DD"));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* problem;
+    const char* loads;
+  } cases[] = {
+      {"41 vertices", Records({41}) + std::string(6 * 123, '\0') + Records({0}),
+       "record 0: the vertex count 41 is more than 40", "140, the model does not fit a wireframe object"},
+      {"71 edges", Records({1, 0, 0, 0, 71}) + std::string(6 * 142, '\0'),
+       "record 4: the edge count 71 is more than 70", "140, the model does not fit a wireframe object"},
+      {"-1 vertices", Records({-1, 0}), "record 0: the vertex count -1 is negative",
+       "140, the model does not fit a wireframe object"},
+      {"edge end 0", Records({2, 0, 0, 0, 1, 0, 0, 1, 0, 2}),
+       "record 8: edge 1 from 0 is not one of the vertices 1 to 2", "140, the model does not fit a wireframe object"},
+      {"edge end N+1", Records({2, 0, 0, 0, 1, 0, 0, 1, 1, 3}),
+       "record 9: edge 1 to 3 is not one of the vertices 1 to 2", "140, the model does not fit a wireframe object"},
+      {"count 1e30", Records({Decimal("1e30"), 0}), "record 0: the vertex count 1e+30 is more than 40",
+       "140, the model does not fit a wireframe object"},
+      {"count 65536", Records({65536, 0}), "record 0: the vertex count 65536 is more than 40",
+       "140, the model does not fit a wireframe object"},
+      {"count 256", Records({0, 256}), "record 1: the edge count 256 is more than 70",
+       "140, the model does not fit a wireframe object"},
+      {"short file", cube.substr(0, 100),
+       "record 16: vertex 6 X is cut short: the file is 100 bytes long",
+       "100, the file ends before a value is read in full"},
+      {"no edge count", cube.substr(0, 6 * 37), "record 37: the edge count is missing: the file is 222 bytes long",
+       "100, the file ends before a value is read in full"},
+      {"empty", "", "record 0: the vertex count is missing: the file is 0 bytes long",
+       "100, the file ends before a value is read in full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory dir;
+    dir.WriteFile("MODEL.3DD", c.bytes);
+    const RunResult result = Tool({"info", "MODEL.3DD"}, dir);
+    EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+    EXPECT_NE(result.Out.find(std::string("  problem   ") + c.problem + "\n"), std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find(std::string("  loads     no (") + c.loads + ")\n"), std::string::npos)
+        << result.Out;
+    EXPECT_EQ(result.Err, std::string("wire3dd: MODEL.3DD: the demo refuses it (") + c.loads + "): " +
+                              c.problem + "\n");
+  }
+}
+
+TEST(Wire3ddTest, InfoOfAFileTheDemoLoadsStillTellsWhatLoadingCutsOff) {
+  TempDirectory dir;
+  dir.WriteFile("ODD.3DD", Records({Decimal("1.9"), 0, 0, 0, 0}) + "xyz");
+  const RunResult result = Tool({"info", "ODD.3DD"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+  EXPECT_EQ(result.Out,
+            "ODD.3DD\n"
+            "  vertices  1 (stored as 1.9)\n"
+            "  edges     0\n"
+            "  size      33 bytes; the counts announce 30 = 6 x (2 + 3 x 1 + 2 x 0)\n"
+            "  box       x 0 to 0, y 0 to 0, z 0 to 0\n"
+            "  centre    0 0 0\n"
+            "  problem   record 0: the vertex count 1.9 is not a whole number; loading takes it as 1\n"
+            "  problem   3 bytes after the last record, from byte 30; loading ignores them\n"
+            "  loads     yes\n");
+  EXPECT_EQ(result.Err, "");
+}
+
+// The demo's screen, drawn in this process by the demo's own start, banner and scene.
+class DemoScreen {
+ public:
+  DemoScreen() {
+    setenv("WIREDEMO_DISPLAY", "headless", 1);
+    Object1FileName.Assign(Data("OBJ1.3DD"));
+    Object2FileName.Assign(Data("OBJ2.3DD"));
+    StartGraphics();
+    SetColor(15);
+    OutTextXY(10, 10, "Press a key to stop...");
+    scene_ = std::make_unique<DemoScene>();
+    EXPECT_EQ(scene_->SetUp(), FileOk);
+  }
+  ~DemoScreen() { CloseGraph(); }
+
+  void Frame() { scene_->Frame(); }
+  std::vector<uint8_t> Pixels() const {
+    const Framebuffer& frame = *GraphFramebuffer();
+    return {frame.Pixels.begin(), frame.Pixels.end()};
+  }
+
+ private:
+  std::unique_ptr<DemoScene> scene_;
+};
+
+TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
+  constexpr int Frames = 4;
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  fs::create_directory(dir.Path() / "frames");
+  for (const char* out : {"last.png", "anim.gif", "frames"}) {
+    const RunResult result = Tool({"record", "--frames", std::to_string(Frames), "-o", out}, dir);
+    ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+    // Standard error is not a terminal here, so no progress line.
+    EXPECT_EQ(result.Err, "");
+  }
+  EXPECT_EQ(Names(dir.Path() / "frames"),
+            (std::vector<std::string>{"frame-0001.png", "frame-0002.png", "frame-0003.png",
+                                      "frame-0004.png"}));
+
+  const DecodedGif gif = DecodeGif((dir.Path() / "anim.gif").string());
+  ASSERT_TRUE(gif.Read);
+  EXPECT_EQ(gif.Width, 640);
+  EXPECT_EQ(gif.Height, 480);
+  EXPECT_EQ(gif.LoopCount, 0);
+  ASSERT_EQ(gif.Frames.size(), static_cast<size_t>(Frames));
+
+  DemoScreen demo;
+  for (int frame = 1; frame <= Frames; ++frame) {
+    SCOPED_TRACE(frame);
+    demo.Frame();
+    const std::vector<uint8_t> screen = demo.Pixels();
+    const DecodedImage png =
+        DecodePng((dir.Path() / "frames" / ("frame-000" + std::to_string(frame) + ".png")).string());
+    EXPECT_EQ(png.Pixels, screen);
+    const DecodedGif::Frame& image = gif.Frames[frame - 1];
+    EXPECT_EQ(image.Width, 640);
+    EXPECT_EQ(image.Height, 480);
+    EXPECT_EQ(image.Pixels, screen);
+    if (frame == Frames) {
+      const DecodedImage last = DecodePng((dir.Path() / "last.png").string());
+      EXPECT_EQ(last.ColorType, PNG_COLOR_TYPE_PALETTE);
+      EXPECT_EQ(last.BitDepth, 8);
+      EXPECT_EQ(last.Pixels, screen);
+    }
+  }
+  // Something was drawn besides the banner, and only in the drawing colour.
+  const std::vector<uint8_t> screen = demo.Pixels();
+  EXPECT_GT(std::count(screen.begin(), screen.end(), 15), 2000);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), 0) + std::count(screen.begin(), screen.end(), 15),
+            static_cast<long>(screen.size()));
+}
+
+TEST(Wire3ddTest, RenderDrawsOneModelCentredAndTurnedAsTheObjectsDo) {
+  TempDirectory dir;
+  const RunResult plain = Tool({"render", Data("OBJ2.3DD"), "-o", "plain.png"}, dir);
+  ASSERT_EQ(plain.ShellStatus(), 0) << plain.Describe();
+  const RunResult turned = Tool({"render", Data("OBJ2.3DD"), "-o", "turned.png", "--turn", "30,-20.5,45"}, dir);
+  ASSERT_EQ(turned.ShellStatus(), 0) << turned.Describe();
+
+  setenv("WIREDEMO_DISPLAY", "headless", 1);
+  for (const bool turn : {false, true}) {
+    SCOPED_TRACE(turn);
+    StartGraphics();
+    WireObject model(Data("OBJ2.3DD"), MaxColor);
+    ASSERT_EQ(model.Load(), FileOk);
+    model.MoveTo(0, 0, 0);
+    if (turn) {
+      model.RotateAxis(AxisX, 30);
+      model.RotateAxis(AxisY, Decimal("-20.5"));
+      model.RotateAxis(AxisZ, 45);
+    }
+    model.Show();
+    const Framebuffer& frame = *GraphFramebuffer();
+    const DecodedImage png = DecodePng((dir.Path() / (turn ? "turned.png" : "plain.png")).string());
+    EXPECT_EQ(png.Pixels, std::vector<uint8_t>(frame.Pixels.begin(), frame.Pixels.end()));
+    EXPECT_GT(std::count(png.Pixels.begin(), png.Pixels.end(), 15), 500);
+    CloseGraph();
+  }
+  EXPECT_NE(dir.ReadFile("plain.png"), dir.ReadFile("turned.png"));
+}
+
+TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{}, "usage: wire3dd COMMAND [ARGUMENTS]\n"},
+      {{"frobnicate"}, "wire3dd: unknown command frobnicate (see 'wire3dd --help')\n"},
+      {{"info"}, "wire3dd info: no object file given (see 'wire3dd info --help')\n"},
+      {{"info", "--all", "OBJ1.3DD"}, "wire3dd info: unknown option --all (see 'wire3dd info --help')\n"},
+      {{"dump", "a.3DD", "b.3DD"}, "wire3dd dump: give exactly one object file (see 'wire3dd dump --help')\n"},
+      {{"build", "m.txt"}, "wire3dd build: no output given (-o FILE) (see 'wire3dd build --help')\n"},
+      {{"build", "m.txt", "-o"}, "wire3dd build: option -o needs a value (see 'wire3dd build --help')\n"},
+      {{"import", "m.obj", "-o", "M.3DD", "--size", "-3"},
+       "wire3dd import: --size needs a positive number, not -3 (see 'wire3dd import --help')\n"},
+      {{"render", "OBJ1.3DD", "-o", "x.gif"},
+       "wire3dd render: the output must end in .png (see 'wire3dd render --help')\n"},
+      {{"render", "OBJ1.3DD", "-o", "x.png", "--turn", "1,2"},
+       "wire3dd render: --turn needs three numbers of degrees X,Y,Z, not 1,2 (see 'wire3dd render --help')\n"},
+      {{"record", "--frames", "2.5", "-o", "x.gif"},
+       "wire3dd record: --frames needs a whole number from 1 to 1000000, not 2.5 (see 'wire3dd record --help')\n"},
+      {{"record", "--frames=0", "-o", "x.gif"},
+       "wire3dd record: --frames needs a whole number from 1 to 1000000, not 0 (see 'wire3dd record --help')\n"},
+      {{"record", "-o", "x.bmp"},
+       "wire3dd record: the output must end in .gif or .png, or be an existing folder (see 'wire3dd record --help')\n"},
+      {{"record", "-o", "a.gif", "--output", "b.gif"},
+       "wire3dd record: option --output is given twice (see 'wire3dd record --help')\n"},
+  };
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  dir.WriteFile("m.txt", "vertices 0\nedges 0\n");
+  const auto before = Names(dir.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult result = Tool(c.args, dir);
+    EXPECT_EQ(result.ShellStatus(), 2);
+    EXPECT_EQ(result.Err.substr(0, std::string(c.err).size()), c.err);
+    EXPECT_EQ(result.Out, "");
+  }
+  EXPECT_EQ(Names(dir.Path()), before);
+
+  for (const char* command : {"info", "dump", "build", "import", "render", "record"}) {
+    SCOPED_TRACE(command);
+    const RunResult help = Tool({command, "--help"}, dir);
+    EXPECT_EQ(help.ShellStatus(), 0);
+    EXPECT_EQ(help.Out.rfind(std::string("usage: wire3dd ") + command, 0), 0u) << help.Out;
+  }
+}
+
+TEST(Wire3ddTest, UnreadableInputsAndUnwritableOutputsFailWithOneAndLeaveNothing) {
+  const std::string shortModel = ReadAll(Data("OBJ1.3DD")).substr(0, 100);
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"info", "missing.3DD"}, "wire3dd: missing.3DD: cannot be read: No such file or directory\n"},
+      {{"dump", "folder"}, "wire3dd: folder: is a folder\n"},
+      {{"dump", "SHORT.3DD"}, "wire3dd: SHORT.3DD: record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
+      {{"build", "missing.txt", "-o", "M.3DD"}, "wire3dd: missing.txt: cannot be read: No such file or directory\n"},
+      {{"build", "bad.txt", "-o", "M.3DD"}, "wire3dd: bad.txt:4: edge end 2 is not one of the 1 vertices\n"},
+      {{"build", "good.txt", "-o", "nowhere/M.3DD"},
+       "wire3dd: nowhere/M.3DD: cannot be written: No such file or directory\n"},
+      {{"import", "cube.obj", "-o", "folder"}, "wire3dd: folder: is a folder\n"},
+      {{"import", "bad.obj", "-o", "M.3DD"}, "wire3dd: bad.obj:2: a face needs at least three corners\n"},
+      {{"render", "missing.3DD", "-o", "M.png"}, "wire3dd: missing.3DD: cannot be loaded (2, file not found)\n"},
+      {{"render", "SHORT.3DD", "-o", "M.png"},
+       "wire3dd: SHORT.3DD: cannot be loaded (100, the file ends before a value is read in full): "
+       "record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
+      {{"render", "OBJ1.3DD", "-o", "nowhere/M.png"},
+       "wire3dd: nowhere/M.png: cannot be written: No such file or directory\n"},
+      {{"record", "--frames", "2", "--obj2", "missing.3DD", "-o", "M.gif"},
+       "wire3dd: missing.3DD: cannot be loaded (2, file not found)\n"},
+      {{"record", "--frames", "2", "--obj1", "SHORT.3DD", "--obj2", "missing.3DD", "-o", "M.png"},
+       "wire3dd: SHORT.3DD: cannot be loaded (100, the file ends before a value is read in full): "
+       "record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
+      {{"record", "--frames", "2", "-o", "nowhere/M.gif"},
+       "wire3dd: nowhere/M.gif: cannot be written: No such file or directory\n"},
+  };
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  dir.WriteFile("SHORT.3DD", shortModel);
+  dir.WriteFile("good.txt", "vertices 0\nedges 0\n");
+  dir.WriteFile("bad.txt", "vertices 1\n0 0 0\nedges 1\n1 2\n");
+  dir.WriteFile("cube.obj", QuadCube);
+  dir.WriteFile("bad.obj", "v 0 0 0\nf 1 1\n");
+  fs::create_directory(dir.Path() / "folder");
+  const auto before = Names(dir.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult result = Tool(c.args, dir);
+    EXPECT_EQ(result.ShellStatus(), 1);
+    EXPECT_EQ(result.Err, c.err);
+  }
+  EXPECT_EQ(Names(dir.Path()), before);
+}
+
+// A file size limit of 1 KiB (with SIGXFSZ ignored, so writes fail rather than kill) makes
+// every picture fail part-way; the old targets stay and nothing half-written is left.
+TEST(Wire3ddTest, AWriteThatFailsPartWayLeavesTheOldFile) {
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  dir.WriteFile("M.gif", "old gif");
+  dir.WriteFile("M.png", "old png");
+  const auto before = Names(dir.Path());
+  const std::vector<std::vector<std::string>> commands = {
+      {"record", "--frames", "3", "-o", "M.gif"},
+      {"record", "--frames", "3", "-o", "M.png"},
+      {"render", "OBJ2.3DD", "-o", "M.png"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(::testing::PrintToString(command));
+    RunOptions options;
+    options.Args = {"/bin/bash", "-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"", WIREDEMO_TOOL};
+    options.Args.insert(options.Args.end(), command.begin(), command.end());
+    options.Directory = dir.Path();
+    const RunResult result = RunProgram(options);
+    EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+    EXPECT_EQ(result.Err.rfind("wire3dd: " + command[command.size() - 1] + ": ", 0), 0u) << result.Err;
+  }
+  EXPECT_EQ(Names(dir.Path()), before);
+  EXPECT_EQ(dir.ReadFile("M.gif"), "old gif");
+  EXPECT_EQ(dir.ReadFile("M.png"), "old png");
+}
+
+// On a terminal, record counts its frames on one line and clears it at the end.
+TEST(Wire3ddTest, RecordShowsItsProgressOnATerminal) {
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  RunOptions options;
+  // script runs the command on a new pty and copies what reaches the pty to its own output.
+  options.Args = {"/usr/bin/script", "-qfec", std::string(WIREDEMO_TOOL) + " record --frames 3 -o a.gif",
+                  "/dev/null"};
+  options.Directory = dir.Path();
+  const RunResult result = RunProgram(options);
+  ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+  EXPECT_EQ(result.Out,
+            "\rwire3dd record: frame 1 of 3\rwire3dd record: frame 2 of 3"
+            "\rwire3dd record: frame 3 of 3\r\033[K");
+  EXPECT_EQ(DecodeGif((dir.Path() / "a.gif").string()).Frames.size(), 3u);
+}
+
+// The demo's own files are looked for in the current folder when none are named.
+TEST(Wire3ddTest, RecordWithoutObjectFilesNamesTheFirstOne) {
+  TempDirectory dir;
+  const RunResult result = Tool({"record", "-o", "M.gif"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 1);
+  EXPECT_EQ(result.Err, "wire3dd: OBJ1.3DD: cannot be loaded (2, file not found)\n");
+  EXPECT_TRUE(Names(dir.Path()).empty());
+}
+
+}  // namespace
