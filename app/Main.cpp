@@ -7,8 +7,7 @@
 int main() {
   SetObjectFileNames();
   StartGraphics();
-  SetColor(15);
-  OutTextXY(10, 10, "Press a key to stop...");
+  ShowBanner();
   RunScene();
   CloseGraph();
   return 0;

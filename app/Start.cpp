@@ -43,3 +43,8 @@ void StartGraphics() {
   MaxX = static_cast<uint16_t>(GetMaxX());
   MaxY = static_cast<uint16_t>(GetMaxY());
 }
+
+void ShowBanner() {
+  SetColor(15);
+  OutTextXY(10, 10, "Press a key to stop...");
+}

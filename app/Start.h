@@ -12,6 +12,10 @@ extern uint16_t MaxColor;
 // MaxX and MaxY. When graphics cannot be started, reports why and ends the process with 1.
 void StartGraphics();
 
+// The banner the demo shows for the whole run: "Press a key to stop..." at the top left, in
+// colour 15 (the literal, not MaxColor).
+void ShowBanner();
+
 // Closes graphics when the process ends, by whatever way, after putting back the hook that
 // was installed before StartGraphics.
 void GraphicsExitHook();

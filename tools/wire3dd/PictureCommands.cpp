@@ -210,8 +210,7 @@ int RecordCommand(const Arguments& args) {
   Object1FileName.Assign(first);
   Object2FileName.Assign(second);
   StartHeadlessGraphics();
-  SetColor(15);
-  OutTextXY(10, 10, "Press a key to stop...");
+  ShowBanner();
   DemoScene scene;
   const FileResult loaded = scene.SetUp();
   if (loaded != FileOk) {
