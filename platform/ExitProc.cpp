@@ -26,6 +26,13 @@ volatile std::sig_atomic_t pendingSignal = 0;
 constexpr std::array<int, 3> TerminationSignalNumbers{SIGINT, SIGTERM, SIGHUP};
 constexpr unsigned GraceSeconds = 1;
 
+// Faults of the program itself, after which no hook can run safely, and Ctrl+\, which asks
+// for a core dump: the signals whose default action dumps core.
+constexpr std::array<int, 6> CrashSignalNumbers{SIGSEGV, SIGBUS, SIGFPE,
+                                                SIGILL,  SIGABRT, SIGQUIT};
+// Room for the crash handler when the fault was running out of stack.
+alignas(16) char crashStack[64 * 1024];
+
 // Async-signal-safe. The default action of the signal, raised again, ends the process the
 // way its sender expects; the _exit only follows if that somehow did not.
 [[noreturn]] void EndAsSignal(int signal) noexcept {
@@ -52,6 +59,26 @@ void OnTerminationSignal(int signal) {
   sigemptyset(&grace.sa_mask);
   sigaction(SIGALRM, &grace, nullptr);
   alarm(GraceSeconds);
+}
+
+// The terminal is given back, then the fault ends the process as it would have: killed by
+// the signal, with a core dump where the system makes one.
+void OnCrashSignal(int signal) { EndFromSignalHandler(signal); }
+
+void InstallCrashHandlers() {
+  stack_t current {};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t ours {};
+    ours.ss_sp = crashStack;
+    ours.ss_size = sizeof crashStack;
+    sigaltstack(&ours, nullptr);
+  }
+  struct sigaction action {};
+  action.sa_handler = OnCrashSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : TerminationSignalNumbers) sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_ONSTACK;
+  for (int signal : CrashSignalNumbers) sigaction(signal, &action, nullptr);
 }
 
 void InstallTerminationHandlers() {
@@ -101,6 +128,7 @@ void SetExitProc(ExitHook hook) {
   // state is still there when the hooks close it.
   std::atexit(RunAtExit);
   InstallTerminationHandlers();
+  InstallCrashHandlers();
 }
 
 void RunExitProcs() {

@@ -8,6 +8,11 @@
 // ends the process itself after the display's emergency restore, without the hooks.
 // The handlers are installed by the first SetExitProc; a signal that was ignored when the
 // process started (nohup, a background job) stays ignored.
+//
+// A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and Ctrl+\ (SIGQUIT) run no hooks: the
+// handler gives the terminal back through the display's emergency restore and raises the
+// signal again with its default action, so the process is still reported as killed by it,
+// with its core dump. The handler runs on a stack of its own, so a stack overflow gets there.
 #pragma once
 
 // Ends the process through the chain if a termination signal has arrived; otherwise returns.
