@@ -1,8 +1,11 @@
-# The two commands for users: `make run` and `make test`; `make bench` for the figures.
+# The two commands for users: `make run` and `make test`; `make bench` for the figures,
+# `make fuzz` and `make longrun` for the reliability runs.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
+FRAMES ?= 1000000
 
-.PHONY: run test bench build clean
+.PHONY: run test bench fuzz longrun build clean
 
 build:
 	@scripts/deps build
@@ -23,6 +26,18 @@ bench:
 	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	bench/run build/bench
+
+# Every fuzz target for FUZZ_SECONDS seconds under libFuzzer, ASan and UBSan (clang).
+fuzz:
+	@scripts/deps fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
+
+# FRAMES frames of the demo's scene without pauses: time, memory and the matrices' drift.
+longrun:
+	@scripts/deps bench
+	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF >/dev/null
+	@cmake --build build/bench -j $(JOBS) --target long_run
+	build/bench/bench/long_run $(FRAMES)
 
 clean:
 	rm -rf build
