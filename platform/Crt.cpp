@@ -38,6 +38,7 @@ void WriteText(std::string_view text) {
 // The pause is counted from the call: showing the screen happens within it, as video memory
 // was scanned out without taking any of the program's time.
 void Delay(uint16_t milliseconds) {
+  NoteFrame();
   timespec until{};
   clock_gettime(CLOCK_MONOTONIC, &until);
   until.tv_sec += milliseconds / 1000;
@@ -48,7 +49,6 @@ void Delay(uint16_t milliseconds) {
   }
   HonourTerminationSignal();
   ServiceDisplay();
-  NoteFrame();
   // A signal cuts the sleep short; unless it ends the process, the rest is slept.
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     HonourTerminationSignal();

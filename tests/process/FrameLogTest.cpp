@@ -87,7 +87,7 @@ TEST(FrameLogTest, ReadingsOfARunningDemoComeInOrderAPauseApart) {
   const std::vector<int64_t> readings = Readings(dir.ReadFile("frames.log"));
   ASSERT_GE(readings.size(), 3u);
   for (size_t i = 1; i < readings.size(); ++i) {
-    EXPECT_GE(readings[i] - readings[i - 1], 7'900'000) << "reading " << i;
+    EXPECT_GE(readings[i] - readings[i - 1], 8'000'000) << "reading " << i;
   }
 }
 
