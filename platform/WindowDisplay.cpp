@@ -2,6 +2,7 @@
 // VGA default palette and shown in an SDL2 window, scaled by whole numbers with black borders.
 // This file is the only one that knows SDL.
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <array>
@@ -18,7 +19,8 @@ namespace {
 constexpr int ScreenWidth = Framebuffer::Width;
 constexpr int ScreenHeight = Framebuffer::Height;
 
-// The VGA default palette as 0xAARRGGBB, the layout of an ARGB8888 texture.
+// The VGA default palette as 0xFFRRGGBB, for an RGB888 texture (the top byte unused): the
+// layout of a desktop window's own pixels, so the software renderer copies them unconverted.
 constexpr std::array<uint32_t, 16> TexturePalette = [] {
   std::array<uint32_t, 16> argb{};
   for (size_t i = 0; i < argb.size(); ++i) {
@@ -119,6 +121,34 @@ bool IsModifierKey(SDL_Keycode key) {
 
 bool IsEnterKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
 
+// An OpenGL renderer whose GL is itself run on the processor (Mesa's llvmpipe, softpipe or
+// swrast: a desktop without a graphics driver, or Xvfb) spends several threads emulating a
+// graphics card on what the software renderer does in one, at a fraction of the cost.
+bool RastersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+  if (name == nullptr) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* rasterizer : {"llvmpipe", "softpipe", "swrast"}) {
+    if (std::strstr(text, rasterizer) != nullptr) return true;
+  }
+  return false;
+}
+
+// How long the display takes to show one picture; 60 Hz where it does not say.
+uint64_t RefreshMilliseconds(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  const int rate = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : 60;
+  return static_cast<uint64_t>(1000 / rate);
+}
+
 class WindowDisplay final : public Display {
  public:
   ~WindowDisplay() override { Close(); }
@@ -153,7 +183,12 @@ class WindowDisplay final : public Display {
     SDL_SetWindowMinimumSize(window.get(), ScreenWidth, ScreenHeight);
 
     RendererHandle renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (renderer && RastersInSoftware(renderer.get())) renderer.reset();
+    if (!renderer) {
+      // Straight into the window's shared memory, not through one more GL texture.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
     if (!renderer) return false;
     if (SDL_RenderSetLogicalSize(renderer.get(), ScreenWidth, ScreenHeight) != 0 ||
         SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE) != 0) {
@@ -161,10 +196,12 @@ class WindowDisplay final : public Display {
     }
     SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
 
-    TextureHandle texture(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+    TextureHandle texture(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB888,
                                             SDL_TEXTUREACCESS_STREAMING, ScreenWidth,
                                             ScreenHeight));
     if (!texture) return false;
+    // Copied, not blended: the picture is opaque.
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
 
     video_ = std::move(video);
     window_ = std::move(window);
@@ -174,6 +211,9 @@ class WindowDisplay final : public Display {
     swallowEnterUp_ = false;
     redrawWanted_ = false;
     uploadWanted_ = false;
+    pictureWaiting_ = false;
+    shownAt_ = 0;
+    refreshMs_ = RefreshMilliseconds(window_.get());
 
     // Until the first picture arrives the window shows the black screen, not whatever was
     // under it.
@@ -183,8 +223,18 @@ class WindowDisplay final : public Display {
     return true;
   }
 
+  // The desktop shows one picture a refresh, so a picture that comes sooner after the last one
+  // shown waits; the next picture takes its place, and one that nothing follows is shown by
+  // Service a refresh later.
   void Present(const Framebuffer& frame) override {
     if (!texture_) return;
+    const uint64_t now = SDL_GetTicks64();
+    if (shownAt_ != 0 && now - shownAt_ + 1 < refreshMs_) {
+      pictureWaiting_ = true;
+      return;
+    }
+    shownAt_ = now;
+    pictureWaiting_ = false;
     Upload(frame.Pixels.data());
     Redraw();
   }
@@ -192,6 +242,7 @@ class WindowDisplay final : public Display {
   void Service(const Framebuffer& frame) override {
     if (!window_) return;
     HandleEvents();
+    if (pictureWaiting_ && SDL_GetTicks64() - shownAt_ >= 2 * refreshMs_) Present(frame);
     if (uploadWanted_) Upload(frame.Pixels.data());
     if (redrawWanted_) Redraw();
   }
@@ -330,6 +381,9 @@ class WindowDisplay final : public Display {
   bool swallowEnterUp_ = false;
   bool redrawWanted_ = false;
   bool uploadWanted_ = false;
+  bool pictureWaiting_ = false;
+  uint64_t shownAt_ = 0;  // SDL ticks of the last picture shown, 0 before the first
+  uint64_t refreshMs_ = 16;
   int windowedWidth_ = ScreenWidth;
   int windowedHeight_ = ScreenHeight;
 };
