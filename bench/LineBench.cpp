@@ -1,0 +1,189 @@
+// Line throughput in pixels per second over a fixed set of random segments across the screen,
+// beside SDL2's own software renderer drawing the same segments into a 640 x 480 8-bit surface,
+// and beside memset writing as many bytes, the ceiling of any way of setting pixels. Then the
+// cost of one Line against its length.
+//
+// Pixels are counted once for all of them: the number of pixels Line sets for the segment set.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Graph.h"
+#include "Raster.h"
+
+namespace {
+
+constexpr int Width = Framebuffer::Width;
+constexpr int Height = Framebuffer::Height;
+constexpr int SegmentCount = 4096;
+
+struct Segment {
+  int16_t X1, Y1, X2, Y2;
+};
+
+// Both ends anywhere on the screen.
+std::vector<Segment> RandomSegments() {
+  std::mt19937 random(640480);
+  std::uniform_int_distribution<int> x(0, Width - 1);
+  std::uniform_int_distribution<int> y(0, Height - 1);
+  std::vector<Segment> segments(SegmentCount);
+  for (Segment& s : segments) {
+    s = {static_cast<int16_t>(x(random)), static_cast<int16_t>(y(random)),
+         static_cast<int16_t>(x(random)), static_cast<int16_t>(y(random))};
+  }
+  return segments;
+}
+
+// Segments whose longer extent covers exactly `pixels` pixels, in every direction, wholly on
+// the screen.
+std::vector<Segment> SegmentsOfLength(int pixels) {
+  std::mt19937 random(static_cast<unsigned>(pixels));
+  std::vector<Segment> segments(SegmentCount);
+  const int major = pixels - 1;
+  for (Segment& s : segments) {
+    const bool alongX = major >= Height || random() % 2 == 0;
+    const int minorLimit = std::min(major, (alongX ? Height : Width) - 1);
+    const int minor = static_cast<int>(random() % static_cast<unsigned>(minorLimit + 1));
+    const int dx = alongX ? major : minor;
+    const int dy = alongX ? minor : major;
+    const int x = static_cast<int>(random() % static_cast<unsigned>(Width - dx));
+    const int y = static_cast<int>(random() % static_cast<unsigned>(Height - dy));
+    const bool flipX = random() % 2 == 0;
+    const bool flipY = random() % 2 == 0;
+    s = {static_cast<int16_t>(flipX ? x + dx : x), static_cast<int16_t>(flipY ? y + dy : y),
+         static_cast<int16_t>(flipX ? x : x + dx), static_cast<int16_t>(flipY ? y : y + dy)};
+  }
+  return segments;
+}
+
+// The pixels Line sets for the segments, each counted on a screen of its own.
+int64_t PixelsSet(const std::vector<Segment>& segments) {
+  auto frame = std::make_unique<Framebuffer>();
+  int64_t pixels = 0;
+  for (const Segment& s : segments) {
+    DrawLine(*frame, s.X1, s.Y1, s.X2, s.Y2, 1);
+    pixels += std::count(frame->Pixels.begin(), frame->Pixels.end(), uint8_t{1});
+    DrawLine(*frame, s.X1, s.Y1, s.X2, s.Y2, 0);
+  }
+  return pixels;
+}
+
+const std::vector<Segment>& Segments() {
+  static const std::vector<Segment> segments = RandomSegments();
+  return segments;
+}
+
+int64_t SegmentPixels() {
+  static const int64_t pixels = PixelsSet(Segments());
+  return pixels;
+}
+
+// The graphics library on the headless screen, where Line draws.
+bool GraphicsStarted() {
+  static const bool started = [] {
+    ::setenv("WIREDEMO_DISPLAY", "headless", 1);
+    RegisterDriver(BuiltInVgaDriver);
+    int16_t driver = VGA;
+    int16_t mode = VGAHi;
+    InitGraph(driver, mode, "");
+    return GraphResult() == grOk;
+  }();
+  return started;
+}
+
+void DrawSegments(benchmark::State& state, const std::vector<Segment>& segments,
+                  int64_t pixels) {
+  if (!GraphicsStarted()) {
+    state.SkipWithError("graphics did not start");
+    return;
+  }
+  uint16_t color = 1;
+  for (auto _ : state) {
+    SetColor(color);
+    for (const Segment& s : segments) Line(s.X1, s.Y1, s.X2, s.Y2);
+    color = color % 15 + 1;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);
+}
+
+void BM_LineOurs(benchmark::State& state) { DrawSegments(state, Segments(), SegmentPixels()); }
+BENCHMARK(BM_LineOurs)->Name("Line/random/Line");
+
+struct SdlRelease {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+
+// SDL2's software renderer on an 8-bit surface. With `driverLines` it is asked to hand lines to
+// the surface's own line drawing rather than to turn them into points first, its default.
+void SdlLines(benchmark::State& state, bool driverLines) {
+  SDL_SetHint(SDL_HINT_RENDER_LINE_METHOD, driverLines ? "2" : "0");
+  std::unique_ptr<SDL_Surface, SdlRelease> surface(
+      SDL_CreateRGBSurfaceWithFormat(0, Width, Height, 8, SDL_PIXELFORMAT_INDEX8));
+  if (!surface) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  std::unique_ptr<SDL_Renderer, SdlRelease> renderer(SDL_CreateSoftwareRenderer(surface.get()));
+  if (!renderer) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  const std::vector<Segment>& segments = Segments();
+  uint8_t shade = 0;
+  for (auto _ : state) {
+    SDL_SetRenderDrawColor(renderer.get(), shade, shade, shade, 255);
+    for (const Segment& s : segments) SDL_RenderDrawLine(renderer.get(), s.X1, s.Y1, s.X2, s.Y2);
+    SDL_RenderFlush(renderer.get());
+    shade = static_cast<uint8_t>(shade + 17);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * SegmentPixels());
+}
+
+void BM_LineSdl(benchmark::State& state) { SdlLines(state, false); }
+void BM_LineSdlDriverLines(benchmark::State& state) { SdlLines(state, true); }
+BENCHMARK(BM_LineSdl)->Name("Line/random/SDL2");
+BENCHMARK(BM_LineSdlDriverLines)->Name("Line/random/SDL2 driver lines");
+
+// As many bytes as the segments have pixels, written a screen at a time.
+void BM_LineMemset(benchmark::State& state) {
+  auto frame = std::make_unique<Framebuffer>();
+  const int64_t bytes = SegmentPixels();
+  int color = 1;
+  for (auto _ : state) {
+    for (int64_t left = bytes; left > 0;) {
+      const size_t size = static_cast<size_t>(std::min<int64_t>(left, Width * Height));
+      std::memset(frame->Pixels.data(), color, size);
+      left -= static_cast<int64_t>(size);
+      benchmark::ClobberMemory();
+    }
+    color = color % 15 + 1;
+  }
+  state.SetItemsProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_LineMemset)->Name("Line/random/memset");
+
+// Lines of one length; one item is one pixel, so a time per item that stays level as the
+// lines grow is a cost linear in their length.
+void BM_LineLength(benchmark::State& state) {
+  const int pixels = static_cast<int>(state.range(0));
+  const std::vector<Segment> segments = SegmentsOfLength(pixels);
+  DrawSegments(state, segments, PixelsSet(segments));
+  state.counters["ns_per_line"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * SegmentCount * 1e-9,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LineLength)->Name("Line/length")->ArgName("pixels")->Arg(8)->Arg(32)->Arg(128)->Arg(512);
+
+}  // namespace
+
+BENCHMARK_MAIN();

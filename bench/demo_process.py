@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""The demo as a whole process: frame pacing, processor time, start-up and peak memory.
+
+Usage: bench/demo_process.py BUILD_DIR RESULTS_DIR [--frames N]
+
+Runs BUILD_DIR/app/wiredemo as a user runs it, with the shipped models in a folder of its own,
+headless and in a window on an Xvfb server that this script starts (skipped where Xvfb or
+xdotool is missing). The demo notes the moment of every pause in the file named by
+WIREDEMO_FRAME_LOG (CLOCK_MONOTONIC, the clock this script reads too) and writes it at exit.
+Results go to RESULTS_DIR/demo_process.json in the shape Google Benchmark writes, so that
+bench/table.py reads them with the rest; a value's unit is in its "time_unit" field.
+"""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(os.path.dirname(HERE), "data")
+
+PAUSE_MS = 8
+STARTUP_RUNS = 21
+# The screen of the X server: a common desktop, where the window opens at twice the size.
+X_SCREEN = "1920x1080x24"
+
+
+def now_ns():
+    return time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+
+
+def read_log(path):
+    try:
+        with open(path) as f:
+            return [int(line) for line in f if line.strip()]
+    except OSError:
+        return []
+
+
+def environment(**extra):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("WIREDEMO_")}
+    env.update(extra)
+    return env
+
+
+class Run:
+    """One run of the demo: when it was started, how it ended and what it used."""
+
+    def __init__(self, demo, env, stdin):
+        self.started = now_ns()
+        self.pid = os.posix_spawn(demo, [demo], env, file_actions=[
+            (os.POSIX_SPAWN_DUP2, stdin, 0),
+            (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+            (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0),
+        ])
+        self.status = None
+        self.usage = None
+        self.ended = None
+        self.peak_kb = 0
+
+    def wait(self, timeout):
+        deadline = time.monotonic() + timeout
+        while True:
+            pid, status, usage = os.wait4(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.ended = now_ns()
+                self.status, self.usage = status, usage
+                return os.waitstatus_to_exitcode(status)
+            if time.monotonic() > deadline:
+                os.kill(self.pid, 9)
+                os.wait4(self.pid, 0)
+                raise RuntimeError("the demo did not end when asked")
+            time.sleep(0.005)
+
+    def cpu_share(self):
+        """Processor time (user + system) per second of the run, in percent of one core."""
+        used = self.usage.ru_utime + self.usage.ru_stime
+        return 100.0 * used / ((self.ended - self.started) / 1e9)
+
+    def note_peak(self):
+        """Reads the peak resident set of the running demo. Not ru_maxrss: for a child started
+        from here that also counts this script's own pages from before the exec."""
+        try:
+            with open(f"/proc/{self.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        self.peak_kb = int(line.split()[1])
+        except OSError:
+            pass
+
+    def peak_mb(self):
+        return self.peak_kb / 1024.0
+
+
+def periods_ms(readings):
+    return [(b - a) / 1e6 for a, b in zip(readings, readings[1:])]
+
+
+def percentile(values, fraction):
+    """Nearest-rank percentile."""
+    ordered = sorted(values)
+    rank = max(1, -(-len(ordered) * fraction // 1))
+    return ordered[int(rank) - 1]
+
+
+def figure(name, value, unit):
+    return {"name": name, "run_name": name, "run_type": "iteration", "iterations": 1,
+            "real_time": value, "cpu_time": value, "time_unit": unit}
+
+
+def animation_figures(display, run, readings):
+    periods = periods_ms(readings)
+    if len(periods) < 2:
+        raise RuntimeError(f"{display}: the demo noted {len(readings)} frames")
+    return [
+        figure(f"Demo/{display}/frames", len(readings), "count"),
+        figure(f"Demo/{display}/period median", statistics.median(periods), "ms"),
+        figure(f"Demo/{display}/period p99", percentile(periods, 0.99), "ms"),
+        figure(f"Demo/{display}/cpu", run.cpu_share(), "%"),
+        figure(f"Demo/{display}/start-up", (readings[0] - run.started) / 1e6, "ms"),
+        figure(f"Demo/{display}/peak memory", run.peak_mb(), "MB"),
+    ]
+
+
+def long_enough(frames):
+    """Seconds to let the demo run for at least this many frames, whatever its overshoot."""
+    return frames * PAUSE_MS * 1.06 / 1000 + 0.3
+
+
+def headless(demo, work, frames):
+    log = os.path.join(work, "headless.log")
+    env = environment(WIREDEMO_DISPLAY="headless", WIREDEMO_FRAME_LOG=log)
+    # A pipe that stays open and empty keeps the demo running; a byte ends it.
+    read_end, write_end = os.pipe()
+    try:
+        run = Run(demo, env, read_end)
+        os.close(read_end)
+        time.sleep(long_enough(frames))
+        run.note_peak()
+        os.write(write_end, b"x")
+        code = run.wait(5)
+    finally:
+        os.close(write_end)
+    if code != 0:
+        raise RuntimeError(f"headless: the demo ended with {code}")
+    return animation_figures("headless", run, read_log(log))
+
+
+def start_up(demo, work):
+    """Start to the first frame shown, headless: standard input at its end from the start
+    counts as a key, so each run shows one frame and ends."""
+    log = os.path.join(work, "start.log")
+    env = environment(WIREDEMO_DISPLAY="headless", WIREDEMO_FRAME_LOG=log)
+    times = []
+    for _ in range(STARTUP_RUNS):
+        null = os.open(os.devnull, os.O_RDONLY)
+        try:
+            run = Run(demo, env, null)
+        finally:
+            os.close(null)
+        if run.wait(5) != 0:
+            raise RuntimeError("start-up: the demo failed")
+        readings = read_log(log)
+        if len(readings) != 1:
+            raise RuntimeError(f"start-up: the demo noted {len(readings)} frames")
+        times.append((readings[0] - run.started) / 1e6)
+    return [figure("Demo/headless/start-up, median of runs", statistics.median(times), "ms")]
+
+
+class XServer:
+    """An Xvfb server on a display number it picks itself."""
+
+    def __init__(self):
+        ready_read, ready_write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(ready_write), "-screen", "0", X_SCREEN,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[ready_write], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(ready_write)
+        number = b""
+        with os.fdopen(ready_read, "rb") as ready:
+            while not number.endswith(b"\n"):
+                c = ready.read(1)
+                if not c:
+                    break
+                number += c
+        if not number.strip():
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def xdotool(server, *arguments, timeout=10):
+    return subprocess.run(["xdotool", *arguments], env=environment(DISPLAY=server.name),
+                          capture_output=True, text=True, timeout=timeout, check=True).stdout
+
+
+def window(demo, work, frames):
+    log = os.path.join(work, "window.log")
+    server = XServer()
+    try:
+        env = environment(WIREDEMO_DISPLAY="window", WIREDEMO_FRAME_LOG=log, DISPLAY=server.name)
+        null = os.open(os.devnull, os.O_RDONLY)
+        try:
+            run = Run(demo, env, null)
+        finally:
+            os.close(null)
+        try:
+            ids = xdotool(server, "search", "--sync", "--name", "^wiredemo$").split()
+            time.sleep(long_enough(frames))
+            run.note_peak()
+            # Typed at the keyboard of the focused window, as a user would.
+            xdotool(server, "windowfocus", "--sync", ids[0], "key", "a")
+        except Exception:
+            os.kill(run.pid, 15)
+            run.wait(5)
+            raise
+        code = run.wait(5)
+    finally:
+        server.close()
+    if code != 0:
+        raise RuntimeError(f"window: the demo ended with {code}")
+    return animation_figures("window", run, read_log(log))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build")
+    parser.add_argument("results")
+    parser.add_argument("--frames", type=int, default=2000)
+    args = parser.parse_args()
+    demo = os.path.abspath(os.path.join(args.build, "app", "wiredemo"))
+    if not os.access(demo, os.X_OK):
+        sys.exit(f"demo_process: no demo at {demo}")
+
+    figures = []
+    with tempfile.TemporaryDirectory(prefix="wiredemo-demo-") as work:
+        for name in ("OBJ1.3DD", "OBJ2.3DD"):
+            shutil.copy(os.path.join(DATA, name), work)
+        os.chdir(work)  # the demo reads its models from the current directory
+        print("demo_process: headless", file=sys.stderr)
+        figures += start_up(demo, work)
+        figures += headless(demo, work, args.frames)
+        if shutil.which("Xvfb") and shutil.which("xdotool"):
+            print("demo_process: window under Xvfb", file=sys.stderr)
+            figures += window(demo, work, args.frames)
+        else:
+            print("demo_process: no Xvfb or xdotool, the window is not measured", file=sys.stderr)
+
+    with open(os.path.join(args.results, "demo_process.json"), "w") as f:
+        json.dump({"context": {"num_cpus": os.cpu_count(), "x_screen": X_SCREEN},
+                   "benchmarks": figures}, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
