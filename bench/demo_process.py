@@ -131,7 +131,17 @@ def long_enough(frames):
     return frames * PAUSE_MS * 1.06 / 1000 + 0.3
 
 
-def headless(demo, work, frames):
+def enough_frames(measure, frames):
+    """Runs measure(seconds) -> (figures, frames noted), again for longer if the frames came
+    slower than the pause alone would have them."""
+    seconds = long_enough(frames)
+    figures, noted = measure(seconds)
+    if noted < frames:
+        figures, noted = measure(seconds * frames / max(noted, 1) * 1.1)
+    return figures
+
+
+def headless(demo, work, seconds):
     log = os.path.join(work, "headless.log")
     env = environment(WIREDEMO_DISPLAY="headless", WIREDEMO_FRAME_LOG=log)
     # A pipe that stays open and empty keeps the demo running; a byte ends it.
@@ -139,7 +149,7 @@ def headless(demo, work, frames):
     try:
         run = Run(demo, env, read_end)
         os.close(read_end)
-        time.sleep(long_enough(frames))
+        time.sleep(seconds)
         run.note_peak()
         os.write(write_end, b"x")
         code = run.wait(5)
@@ -147,7 +157,8 @@ def headless(demo, work, frames):
         os.close(write_end)
     if code != 0:
         raise RuntimeError(f"headless: the demo ended with {code}")
-    return animation_figures("headless", run, read_log(log))
+    readings = read_log(log)
+    return animation_figures("headless", run, readings), len(readings)
 
 
 def start_up(demo, work):
@@ -208,7 +219,7 @@ def xdotool(server, *arguments, timeout=10):
                           capture_output=True, text=True, timeout=timeout, check=True).stdout
 
 
-def window(demo, work, frames):
+def window(demo, work, seconds):
     log = os.path.join(work, "window.log")
     server = XServer()
     try:
@@ -220,7 +231,7 @@ def window(demo, work, frames):
             os.close(null)
         try:
             ids = xdotool(server, "search", "--sync", "--name", "^wiredemo$").split()
-            time.sleep(long_enough(frames))
+            time.sleep(seconds)
             run.note_peak()
             # Typed at the keyboard of the focused window, as a user would.
             xdotool(server, "windowfocus", "--sync", ids[0], "key", "a")
@@ -233,7 +244,8 @@ def window(demo, work, frames):
         server.close()
     if code != 0:
         raise RuntimeError(f"window: the demo ended with {code}")
-    return animation_figures("window", run, read_log(log))
+    readings = read_log(log)
+    return animation_figures("window", run, readings), len(readings)
 
 
 def main():
@@ -253,10 +265,10 @@ def main():
         os.chdir(work)  # the demo reads its models from the current directory
         print("demo_process: headless", file=sys.stderr)
         figures += start_up(demo, work)
-        figures += headless(demo, work, args.frames)
+        figures += enough_frames(lambda seconds: headless(demo, work, seconds), args.frames)
         if shutil.which("Xvfb") and shutil.which("xdotool"):
             print("demo_process: window under Xvfb", file=sys.stderr)
-            figures += window(demo, work, args.frames)
+            figures += enough_frames(lambda seconds: window(demo, work, seconds), args.frames)
         else:
             print("demo_process: no Xvfb or xdotool, the window is not measured", file=sys.stderr)
 
