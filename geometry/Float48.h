@@ -1,6 +1,7 @@
 // Float48: the 6-byte base-2 floating-point number of all geometry and of the object file.
 // Arithmetic is carried out in the 48-bit format itself, so every machine gives the same bits
-// and what is written to a file is exactly what the arithmetic produced.
+// and what is written to a file is exactly what the arithmetic produced. Wider types (double,
+// 128-bit integers) serve only where they hold the intermediate values exactly.
 //
 // Layout (byte 0 first): byte 0 the biased exponent E (bias 129, 0 means zero); bytes 1 to 5
 // the 39-bit fraction F, least significant byte first, with the sign in bit 7 of byte 5.
@@ -15,7 +16,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -33,27 +36,30 @@ class Float48 {
   constexpr Float48(int32_t value) : bits_(FromInteger(value)) {}  // NOLINT: implicit on purpose
 
   // Byte 0 = 0 decodes as zero whatever the other bytes hold.
+  // The six bytes are read and written as one little-endian integer, its fields then moved.
   static constexpr Float48 FromBytes(const Bytes& bytes) {
     if (bytes[0] == 0) return Float48();
-    uint64_t bits = 0;
-    for (int i = 5; i >= 0; --i) bits = (bits << 8) | bytes[i];
-    return FromBits(bits);
+    uint64_t raw = 0;
+    for (int i = 5; i >= 0; --i) raw = (raw << 8) | bytes[i];
+    return FromBits(((raw & 0xFF) << FractionBits) | ((raw >> 8) & FractionMask) |
+                    (raw & SignBit));
   }
   constexpr Bytes ToBytes() const {
+    const uint64_t raw = Exponent() | (Fraction() << 8) | (bits_ & SignBit);
     Bytes bytes{};
-    for (int i = 0; i < 6; ++i) bytes[i] = static_cast<uint8_t>(bits_ >> (8 * i));
+    for (int i = 0; i < 6; ++i) bytes[i] = static_cast<uint8_t>(raw >> (8 * i));
     return bytes;
   }
 
   // From sign, biased exponent (1 to 255) and 39-bit fraction; exponent 0 gives zero.
   static constexpr Float48 FromParts(bool negative, uint8_t exponent, uint64_t fraction) {
     if (exponent == 0) return Float48();
-    return FromBits(exponent | ((fraction & FractionMask) << 8) |
+    return FromBits((uint64_t{exponent} << FractionBits) | (fraction & FractionMask) |
                     (negative ? SignBit : uint64_t{0}));
   }
 
-  constexpr uint8_t Exponent() const { return static_cast<uint8_t>(bits_ & 0xFF); }
-  constexpr uint64_t Fraction() const { return (bits_ >> 8) & FractionMask; }
+  constexpr uint8_t Exponent() const { return static_cast<uint8_t>(bits_ >> FractionBits); }
+  constexpr uint64_t Fraction() const { return bits_ & FractionMask; }
   constexpr bool Negative() const { return (bits_ & SignBit) != 0; }
   constexpr bool IsZero() const { return bits_ == 0; }
   // The 40-bit significand with its hidden leading 1 (0 for zero).
@@ -107,7 +113,9 @@ class Float48 {
  private:
   static constexpr uint64_t SignBit = uint64_t{1} << 47;
 
-  // The six bytes as one little-endian integer; zero is always all bits clear.
+  // In memory the number is one integer ordered like its magnitude: the fraction in bits 0-38,
+  // the exponent above it in bits 39-46, the sign in bit 47. Zero is always all bits clear.
+  // Only FromBytes and ToBytes deal in the byte layout.
   uint64_t bits_ = 0;
 
   static constexpr Float48 FromBits(uint64_t bits) {
@@ -121,8 +129,8 @@ class Float48 {
   static constexpr Float48 Pack(bool negative, int exponent, uint64_t significand) {
     if (exponent < 1) return Float48();
     if (exponent > 255) return Largest(negative);
-    return FromBits(static_cast<uint64_t>(exponent) | ((significand & FractionMask) << 8) |
-                    (negative ? SignBit : uint64_t{0}));
+    return FromBits((static_cast<uint64_t>(exponent) << FractionBits) |
+                    (significand & FractionMask) | (negative ? SignBit : uint64_t{0}));
   }
 
   // Rounds value * 2^(exponent - 168), value of any width up to 64 bits and not zero, to a
@@ -139,6 +147,20 @@ class Float48 {
     return Pack(negative, exponent + shift, significand);
   }
 
+  // Packs a sign bit and a magnitude given as (E - 1) * 2^39 + significand, the significand
+  // in [2^39, 2^40], which is the magnitude's bits: a significand rounded up to 2^40 carries
+  // into the exponent by itself. Exponents below 1 flush to zero and above 255 saturate.
+  static constexpr Float48 PackMagnitude(uint64_t sign, int64_t magnitude) {
+    constexpr int64_t smallest = int64_t{1} << FractionBits;  // exponent 1, fraction 0
+    if (static_cast<uint64_t>(magnitude - smallest) >= SignBit - smallest) {
+      return magnitude < smallest ? Float48() : Largest(sign != 0);
+    }
+    return FromBits(static_cast<uint64_t>(magnitude) | sign);
+  }
+  static constexpr int64_t Magnitude(int64_t exponent, uint64_t significand) {
+    return (exponent - 1) * (int64_t{1} << FractionBits) + static_cast<int64_t>(significand);
+  }
+
   static constexpr uint64_t FromInteger(int32_t value) {
     if (value == 0) return 0;
     const bool negative = value < 0;
@@ -148,9 +170,8 @@ class Float48 {
     return RoundAndPack(negative, 168, magnitude).bits_;
   }
 
-  // Magnitude in bits 0-46 ordered by exponent then fraction, sign applied on top.
   constexpr int64_t OrderKey() const {
-    const int64_t magnitude = static_cast<int64_t>((Fraction()) | (uint64_t{Exponent()} << 39));
+    const auto magnitude = static_cast<int64_t>(bits_ & ~SignBit);
     return Negative() ? -magnitude : magnitude;
   }
 
@@ -169,77 +190,99 @@ class Float48 {
     return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
   }
 
+  // Sums and quotients are formed with doubles, where a double holds exactly what the 48-bit
+  // arithmetic needs, so every machine still gives the same bits. A magnitude's bits shifted
+  // up by 13 are a double's exponent field and fraction; 512 is added to the exponent so that
+  // no sum or quotient comes near the double's subnormal range. Shifted back down by 13 after
+  // rounding, a double's bits are a magnitude again with its exponent as high. A double's
+  // addition and division, its normalisation done in hardware, are cheaper than the same in
+  // integers, and need no branches that depend on the operands' signs or sizes, which vary
+  // at random in geometry.
+  static_assert(std::numeric_limits<double>::is_iec559 &&
+                std::numeric_limits<double>::digits == 53);
+  static constexpr uint64_t DoubleExponentBias = uint64_t{512} << 52;
+  static constexpr double AsDouble(uint64_t magnitude) {
+    return std::bit_cast<double>((magnitude << 13) + DoubleExponentBias);
+  }
+  // A positive double's bits, rounded on the first of the 13 dropped bits with the carry
+  // running into the exponent, as a magnitude whose exponent is the given amount too high.
+  static constexpr int64_t RoundedMagnitude(uint64_t bits, int64_t exponentExcess) {
+    return static_cast<int64_t>((bits + 0x1000) >> 13) - (exponentExcess << FractionBits);
+  }
+
   // Sums align the operand of smaller exponent to the other keeping 8 bits below its last
   // place; further bits are dropped before the exact sum is rounded.
   static constexpr Float48 Add(Float48 a, Float48 b, bool subtract) {
-    if (subtract) b = -b;
     if (b.IsZero()) return a;
-    if (a.IsZero()) return b;
-    if (b.Exponent() > a.Exponent() ||
-        (b.Exponent() == a.Exponent() && b.Fraction() > a.Fraction())) {
-      const Float48 t = a;
-      a = b;
-      b = t;
-    }
-    const int gap = a.Exponent() - b.Exponent();
-    if (gap >= 41) return a;
-    const uint64_t larger = a.Significand() << 8;
-    const uint64_t smaller = (b.Significand() << 8) >> gap;
-    const uint64_t sum = a.Negative() == b.Negative() ? larger + smaller : larger - smaller;
-    if (sum == 0) return Float48();
-    return RoundAndPack(a.Negative(), a.Exponent() - 8, sum);
+    if (a.IsZero()) return subtract ? -b : b;
+    if (subtract) b.bits_ ^= SignBit;
+    // Without the sign the bits order the magnitudes.
+    const uint64_t magnitudeA = a.bits_ & ~SignBit, magnitudeB = b.bits_ & ~SignBit;
+    const bool swap = magnitudeB > magnitudeA;
+    const uint64_t larger = swap ? magnitudeB : magnitudeA;
+    const uint64_t smaller = swap ? magnitudeA : magnitudeB;
+    const uint64_t sign = (swap ? b.bits_ : a.bits_) & SignBit;
+    const int gap = static_cast<int>(larger >> FractionBits) -
+                    static_cast<int>(smaller >> FractionBits);
+    if (gap >= 41) return FromBits(larger | sign);
+    // Of the smaller's 53-bit double significand the lowest 5 + gap bits lie below the 8 kept
+    // under the larger's last place. The exact sum then needs 49 bits at most, so the double
+    // sum is exact; it is not negative, the larger being the larger. Zero and sums below the
+    // smallest magnitude round to magnitudes below it too.
+    const uint64_t truncated = (smaller << 13) & (~uint64_t{0} << (5 + gap));
+    const uint64_t differ = ((a.bits_ ^ b.bits_) & SignBit) << 16;  // the double's sign bit
+    const double aligned = std::bit_cast<double>((truncated + DoubleExponentBias) | differ);
+    const auto sum = std::bit_cast<uint64_t>(AsDouble(larger) + aligned);
+    return PackMagnitude(sign, RoundedMagnitude(sum, 512));
   }
 
   static constexpr Float48 Multiply(Float48 a, Float48 b) {
     if (a.IsZero() || b.IsZero()) return Float48();
-    const bool negative = a.Negative() != b.Negative();
-    // Each significand is split so the 80-bit product is formed exactly in 64-bit pieces.
-    const uint64_t x = a.Significand(), y = b.Significand();
-    const uint64_t xl = x & 0xFFFFF, xh = x >> 20, yl = y & 0xFFFFF, yh = y >> 20;
-    const uint64_t low = xl * yl;                    // < 2^40, weight 2^0
-    const uint64_t middle = xl * yh + xh * yl;       // < 2^41, weight 2^20
-    const uint64_t high = xh * yh;                   // < 2^40, weight 2^40
-    // product = high * 2^40 + middle * 2^20 + low, in [2^78, 2^80).
-    const uint64_t lowPart = low + ((middle & 0xFFFFF) << 20);      // < 2^41
-    const uint64_t upper = high + (middle >> 20) + (lowPart >> 40);  // product >> 40
-    const uint64_t rest = lowPart & ((uint64_t{1} << 40) - 1);       // product mod 2^40
-    // upper is in [2^38, 2^40): keep 40 significant bits and round on the first dropped one.
-    int exponent = a.Exponent() + b.Exponent() - 168;
-    uint64_t significand;
-    if (upper >> 39) {
-      significand = upper + (rest >> 39);
-      exponent += 40;
-    } else {
-      significand = (upper << 1) | (rest >> 39);
-      significand += (rest >> 38) & 1;
-      exponent += 39;
-    }
-    if (significand >> 40) {
-      significand >>= 1;
-      ++exponent;
-    }
-    return Pack(negative, exponent, significand);
+    // The significands moved to the top of 64 bits: the fraction shifted up, the hidden bit
+    // over what is left of the exponent. The high half of their product, floor(x * y / 2^16),
+    // is in [2^62, 2^64).
+    const uint64_t x = (a.bits_ << 24) | (uint64_t{1} << 63);
+    const uint64_t y = (b.bits_ << 24) | (uint64_t{1} << 63);
+    __extension__ using Wide = unsigned __int128;
+    const auto high = static_cast<uint64_t>((Wide{x} * y) >> 64);
+    const int over = static_cast<int>(high >> 63);  // x * y is 2^79 or more
+    // The leading bit at 63, the 40 kept bits end at bit 24 and bit 23 decides the rounding;
+    // rounding needs no bits below it, as halves go away from zero.
+    const uint64_t significand = (((high << (1 - over)) >> 23) + 1) >> 1;
+    return PackMagnitude((a.bits_ ^ b.bits_) & SignBit,
+                         Magnitude(a.Exponent() + b.Exponent() - 129 + over, significand));
   }
 
   static constexpr Float48 Divide(Float48 a, Float48 b) {
-    const bool negative = a.Negative() != b.Negative();
     if (b.IsZero()) return a.IsZero() ? Float48() : Largest(a.Negative());
     if (a.IsZero()) return Float48();
-    // quotient = floor(x * 2^41 / y) in (2^40, 2^42), in two 64-bit long-division steps.
+    // The double quotient of the two magnitudes is the exact quotient rounded to 53 bits; its
+    // exponent is the difference of theirs. Rounding it again to 40 bits gives what rounding
+    // the exact quotient gives, unless it lies exactly halfway: the exact quotient, never
+    // halfway itself, may then lie on either side.
+    const auto quotient = std::bit_cast<uint64_t>(AsDouble(a.bits_ & ~SignBit) /
+                                                  AsDouble(b.bits_ & ~SignBit));
+    if ((quotient & 0x1FFF) == 0x1000) return DivideExactly(a, b);
+    // The biases cancel: the double is the quotient itself, its exponent field E + 894.
+    return PackMagnitude((a.bits_ ^ b.bits_) & SignBit, RoundedMagnitude(quotient, 894));
+  }
+
+  // Division in integers alone, for the quotients whose double lies halfway.
+  static constexpr Float48 DivideExactly(Float48 a, Float48 b) {
+    // quotient = floor(x * 2^41 / y) in (2^40, 2^42). A double division gives it to within
+    // one either way (its error there is below 2^-11), and the remainder, exact in 64 bits
+    // wrapping around as its size is far below 2^63, corrects it.
     const uint64_t x = a.Significand(), y = b.Significand();
-    const uint64_t first = (x << 23) / y;
-    const uint64_t remainder = (x << 23) % y;
-    const uint64_t quotient = (first << 18) | ((remainder << 18) / y);
+    uint64_t quotient = static_cast<uint64_t>(
+        static_cast<int64_t>(static_cast<double>(x) * 0x1p41 / static_cast<double>(y)));
+    const auto remainder = static_cast<int64_t>((x << 41) - quotient * y);
+    quotient = quotient - (remainder < 0) + (remainder >= static_cast<int64_t>(y));
     // Rounding the floor of the exact quotient on its first dropped bit rounds the exact
     // quotient, halves away from zero.
-    const int shift = (quotient >> 41) ? 2 : 1;
-    uint64_t significand = (quotient >> shift) + ((quotient >> (shift - 1)) & 1);
-    int exponent = a.Exponent() - b.Exponent() + 127 + shift;
-    if (significand >> 40) {
-      significand >>= 1;
-      ++exponent;
-    }
-    return Pack(negative, exponent, significand);
+    const int over = static_cast<int>(quotient >> 41);  // x / y is 1 or more
+    const uint64_t significand = ((quotient >> over) + 1) >> 1;
+    return PackMagnitude((a.bits_ ^ b.bits_) & SignBit,
+                         Magnitude(a.Exponent() - b.Exponent() + 128 + over, significand));
   }
 };
 

@@ -106,6 +106,26 @@ class Operands {
     return {o << (40 - Width(o)), m << (40 - Width(m))};
   }
 
+  // 40-bit significands x and y whose exact quotient lies within y^-1 * 2^-k of a point
+  // halfway between two Float48 (M / 2^k with M odd, of 41 bits): x * 2^k - M * y = d for a
+  // small odd d. Rounded to 53 bits, such a quotient is the halfway point itself.
+  std::pair<uint64_t, uint64_t> NearlyHalfwayQuotient() {
+    __extension__ using Wide = unsigned __int128;
+    for (;;) {
+      const uint64_t y = Bits(39) | (uint64_t{1} << 39) | 1;
+      uint64_t inverse = y;  // y * y = 1 modulo 8, and each step doubles the bits that agree
+      for (int i = 0; i < 5; ++i) inverse *= 2 - y * inverse;
+      const int k = Between(40, 41);
+      const auto d = static_cast<int64_t>(Bits(20) | 1) * (OneIn(2) ? 1 : -1);
+      const uint64_t residue = (0 - static_cast<uint64_t>(d)) * inverse & ((uint64_t{1} << k) - 1);
+      if (k == 41 && residue >> 40 == 0) continue;  // M modulo 2^41 is M, and needs 41 bits
+      const uint64_t m = residue | (uint64_t{1} << 40);
+      const Wide numerator = Wide{m} * y + static_cast<Wide>(d);  // M * y + d, divisible by 2^k
+      const auto x = static_cast<uint64_t>(numerator >> k);
+      if (x >> 39 == 1) return {x, y};
+    }
+  }
+
   static Float48 FromSignificand(bool negative, int exponent, uint64_t significand) {
     return Float48::FromParts(negative, static_cast<uint8_t>(exponent), significand & AllOnes);
   }
@@ -117,7 +137,8 @@ class Operands {
 // Counts the mismatches of one operation and reports the first few in full.
 class Judge {
  public:
-  explicit Judge(const char* operation) : operation_(operation) {}
+  explicit Judge(const char* operation, const char* ties = "exact ties")
+      : operation_(operation), tiesName_(ties) {}
 
   void Check(Float48 a, Float48 b, Float48 actual, Float48 expected) {
     ++cases_;
@@ -132,14 +153,15 @@ class Judge {
   void CountTie() { ++ties_; }
 
   ~Judge() {
-    std::printf("%s: %d cases (%d exact ties, %d zero results of non-zero operands, %d of the "
-                "largest magnitude), seed %" PRIu64 " (WIREDEMO_FLOAT48_SEED), %d mismatches\n",
-                operation_, cases_, ties_, zeros_, largest_, Seed(), mismatches_);
+    std::printf("%s: %d cases (%d %s, %d zero results of non-zero operands, %d of the largest "
+                "magnitude), seed %" PRIu64 " (WIREDEMO_FLOAT48_SEED), %d mismatches\n",
+                operation_, cases_, ties_, tiesName_, zeros_, largest_, Seed(), mismatches_);
     EXPECT_EQ(mismatches_, 0) << operation_;
   }
 
  private:
   const char* operation_;
+  const char* tiesName_;
   int cases_ = 0, ties_ = 0, zeros_ = 0, largest_ = 0, mismatches_ = 0;
 };
 
@@ -198,10 +220,11 @@ TEST_F(Float48MpfrTest, MultiplyRoundsTheExactProduct) {
   }
 }
 
-// A quotient of two 40-bit significands is never exactly halfway, so no ties are counted here.
+// A quotient of two 40-bit significands is never exactly halfway; the ties counted here are
+// the quotients that are halfway once rounded to 53 bits, built on purpose.
 TEST_F(Float48MpfrTest, DivideRoundsTheExactQuotient) {
   Operands operands(0x646976);
-  Judge judge("divide");
+  Judge judge("divide", "quotients halfway at 53 bits");
   for (int i = 0; i < CasesPerOperation; ++i) {
     Float48 a = operands.Any(), b = operands.Any();
     switch (operands.Between(0, 9)) {
@@ -222,6 +245,12 @@ TEST_F(Float48MpfrTest, DivideRoundsTheExactQuotient) {
         break;
       }
       case 2: b = Float48(); break;
+      case 3: {  // a quotient whose 53-bit rounding lies halfway between two Float48
+        const auto [x, y] = operands.NearlyHalfwayQuotient();
+        a = Operands::FromSignificand(operands.Bits(1), operands.Between(1, 255), x);
+        b = Operands::FromSignificand(operands.Bits(1), operands.Between(1, 255), y);
+        break;
+      }
       default: break;
     }
     const Float48 actual = a / b;
@@ -230,6 +259,9 @@ TEST_F(Float48MpfrTest, DivideRoundsTheExactQuotient) {
       continue;
     }
     Load(a, b);
+    MpfrValue at53(53);
+    mpfr_div(at53, left_, right_, MPFR_RNDN);
+    if (IsTie(at53)) judge.CountTie();
     judge.Check(a, b, actual, NearestAway(mpfr_div, left_, right_));
   }
 }

@@ -54,6 +54,13 @@ TEST(Float48Test, WorkedEncodings) {
   }
 }
 
+// The arithmetic is constexpr; evaluated by the compiler it must give the same bytes.
+static_assert((Float48(17) / Float48(10)).ToBytes() == Bytes{0x81, 0x9A, 0x99, 0x99, 0x99, 0x59});
+static_assert((Float48(3) / Float48(2) * Float48(-2) + Float48(1000) - Float48(7)).ToBytes() ==
+              Float48(990).ToBytes());
+static_assert((Float48(1) + Float48::FromParts(false, 89, 0)).ToBytes() ==
+              Float48::FromParts(false, 129, 1).ToBytes());
+
 TEST(Float48Test, DegToRadIsTheNearestToPiOver180) {
   MpfrValue precise(200), nearest(40);
   mpfr_const_pi(precise, MPFR_RNDN);
