@@ -16,7 +16,10 @@ import sys
 #   kind "time":    nanoseconds per item of the one benchmark named.
 #   kind "speedup": how many times less time an item of the first benchmark takes than one of
 #                   the second.
+#   kind "value":   the value of the one benchmark named, in the unit its "time_unit" gives
+#                   (for results that are not times, such as a process's peak memory).
 #   goal:           ("<=", number) or (">=", number) in the figure's unit, or None.
+# Where a benchmark has several runs, the fastest (the smallest value) counts.
 FIGURES = [
     ("Float48 add", "time", ["Add/Float48"], ("<=", 5)),
     ("double add", "time", ["Add/double"], None),
@@ -48,9 +51,9 @@ NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def load(results_dir):
-    """The fastest nanoseconds per item of every benchmark over its runs, by run name, and
-    the JSON contexts."""
-    times, contexts = {}, []
+    """The smallest value of every benchmark over its runs, by run name, as (number, unit):
+    times as nanoseconds per item, other values as they are; and the JSON contexts."""
+    values, contexts = {}, []
     for path in sorted(glob.glob(os.path.join(results_dir, "*.json"))):
         with open(path) as f:
             data = json.load(f)
@@ -59,20 +62,28 @@ def load(results_dir):
             if entry.get("run_type", "iteration") != "iteration":
                 continue  # the aggregates; the single runs are all here
             name = entry.get("run_name", entry["name"])
+            unit = entry.get("time_unit", "ns")
             if "items_per_second" in entry:
-                time = 1e9 / entry["items_per_second"]
+                value = (1e9 / entry["items_per_second"], "ns")
+            elif unit in NANOSECONDS:
+                value = (entry["real_time"] * NANOSECONDS[unit], "ns")
             else:
-                time = entry["real_time"] * NANOSECONDS[entry.get("time_unit", "ns")]
-            times[name] = min(time, times.get(name, time))
-    return times, contexts
+                value = (entry["real_time"], unit)
+            if name not in values or value[0] < values[name][0]:
+                values[name] = value
+    return values, contexts
 
 
-def measure(kind, benchmarks, times):
-    if any(b not in times for b in benchmarks):
+def measure(kind, benchmarks, values):
+    """The figure's number and unit, or None where a benchmark did not run."""
+    if any(b not in values for b in benchmarks):
         return None
-    if kind == "time":
-        return times[benchmarks[0]]
-    return times[benchmarks[1]] / times[benchmarks[0]]
+    number, unit = values[benchmarks[0]]
+    if kind == "speedup":
+        return values[benchmarks[1]][0] / number, UNITS[kind]
+    if kind == "time" and unit != "ns":
+        return None
+    return number, (UNITS["time"] if unit == "ns" else " " + unit)
 
 
 def number(value):
@@ -99,17 +110,18 @@ def machine(contexts):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    times, contexts = load(sys.argv[1])
+    values, contexts = load(sys.argv[1])
     lines = [machine(contexts), "",
              "| figure | goal | measured | ratio |", "| --- | --- | --- | --- |"]
     missed = 0
     for figure, kind, benchmarks, goal in FIGURES:
-        unit = UNITS[kind]
-        value = measure(kind, benchmarks, times)
+        measured = measure(kind, benchmarks, values)
+        unit = measured[1] if measured else UNITS.get(kind, "")
         goal_text = f"{SIGNS[goal[0]]} {goal[1]}{unit}" if goal else "—"
-        if value is None:
+        if measured is None:
             lines.append(f"| {figure} | {goal_text} | not run | — |")
             continue
+        value = measured[0]
         ratio = "—"
         if goal:
             met = value <= goal[1] if goal[0] == "<=" else value >= goal[1]
