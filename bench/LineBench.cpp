@@ -115,7 +115,7 @@ void DrawSegments(benchmark::State& state, const std::vector<Segment>& segments,
 }
 
 void BM_LineOurs(benchmark::State& state) { DrawSegments(state, Segments(), SegmentPixels()); }
-BENCHMARK(BM_LineOurs)->Name("Line/random/Line");
+BENCHMARK(BM_LineOurs)->Name("Line/random/Line")->MinTime(0.2);
 
 struct SdlRelease {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -151,8 +151,8 @@ void SdlLines(benchmark::State& state, bool driverLines) {
 
 void BM_LineSdl(benchmark::State& state) { SdlLines(state, false); }
 void BM_LineSdlDriverLines(benchmark::State& state) { SdlLines(state, true); }
-BENCHMARK(BM_LineSdl)->Name("Line/random/SDL2");
-BENCHMARK(BM_LineSdlDriverLines)->Name("Line/random/SDL2 driver lines");
+BENCHMARK(BM_LineSdl)->Name("Line/random/SDL2")->MinTime(0.2);
+BENCHMARK(BM_LineSdlDriverLines)->Name("Line/random/SDL2 driver lines")->MinTime(0.2);
 
 // As many bytes as the segments have pixels, written a screen at a time.
 void BM_LineMemset(benchmark::State& state) {
@@ -170,7 +170,7 @@ void BM_LineMemset(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_LineMemset)->Name("Line/random/memset");
+BENCHMARK(BM_LineMemset)->Name("Line/random/memset")->MinTime(0.2);
 
 // Lines of one length; one item is one pixel, so a time per item that stays level as the
 // lines grow is a cost linear in their length.
@@ -182,7 +182,14 @@ void BM_LineLength(benchmark::State& state) {
       static_cast<double>(state.iterations()) * SegmentCount * 1e-9,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LineLength)->Name("Line/length")->ArgName("pixels")->Arg(8)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_LineLength)
+    ->Name("Line/length")
+    ->ArgName("pixels")
+    ->Arg(8)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(512)
+    ->MinTime(0.2);
 
 }  // namespace
 
