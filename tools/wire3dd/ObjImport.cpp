@@ -40,14 +40,15 @@ class Words {
   size_t at_ = 0;
 };
 
-// Quoted for a message, cut short so that a hostile word cannot make the message huge.
-std::string Quote(std::string_view word) {
+// Cut short for a message, so that a hostile word cannot make the message huge.
+std::string Shortened(std::string_view word) {
   constexpr size_t Shown = 40;
-  std::string text = "\"";
-  text += word.substr(0, Shown);
+  std::string text(word.substr(0, Shown));
   if (word.size() > Shown) text += "...";
-  return text + "\"";
+  return text;
 }
+
+std::string Quote(std::string_view word) { return "\"" + Shortened(word) + "\""; }
 
 // An OBJ integer: optional sign and digits. Values beyond any vertex count are clamped, which
 // keeps them beyond it.
@@ -169,7 +170,7 @@ class ObjReader {
     if (value == 0) return Fail("vertex number 0 in " + Quote(word) + ": vertices count from 1");
     const int64_t resolved = value > 0 ? value - 1 : defined + value;
     if (resolved < 0 || resolved >= defined) {
-      return Fail("vertex " + std::string(parts[0]) + " is not defined; " +
+      return Fail("vertex " + Shortened(parts[0]) + " is not defined; " +
                   std::to_string(defined) + " vertices so far");
     }
     index = static_cast<size_t>(resolved);
