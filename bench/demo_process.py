@@ -11,6 +11,7 @@ Results go to RESULTS_DIR/demo_process.json in the shape Google Benchmark writes
 bench/table.py reads them with the rest; a value's unit is in its "time_unit" field.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import shutil
@@ -263,14 +264,21 @@ def main():
         for name in ("OBJ1.3DD", "OBJ2.3DD"):
             shutil.copy(os.path.join(DATA, name), work)
         os.chdir(work)  # the demo reads its models from the current directory
-        print("demo_process: headless", file=sys.stderr)
+        print("demo_process: start-up", file=sys.stderr)
         figures += start_up(demo, work)
-        figures += enough_frames(lambda seconds: headless(demo, work, seconds), args.frames)
-        if shutil.which("Xvfb") and shutil.which("xdotool"):
-            print("demo_process: window under Xvfb", file=sys.stderr)
-            figures += enough_frames(lambda seconds: window(demo, work, seconds), args.frames)
-        else:
-            print("demo_process: no Xvfb or xdotool, the window is not measured", file=sys.stderr)
+        # The two runs at once: each demo mostly sleeps, so neither slows the other.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+            print("demo_process: headless", file=sys.stderr)
+            runs = [pool.submit(enough_frames, lambda s: headless(demo, work, s), args.frames)]
+            if shutil.which("Xvfb") and shutil.which("xdotool"):
+                print("demo_process: window under Xvfb", file=sys.stderr)
+                runs.append(
+                    pool.submit(enough_frames, lambda s: window(demo, work, s), args.frames))
+            else:
+                print("demo_process: no Xvfb or xdotool, the window is not measured",
+                      file=sys.stderr)
+            for run in runs:
+                figures += run.result()
 
     with open(os.path.join(args.results, "demo_process.json"), "w") as f:
         json.dump({"context": {"num_cpus": os.cpu_count(), "x_screen": X_SCREEN},

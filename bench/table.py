@@ -18,6 +18,10 @@ import sys
 #                   the second.
 #   kind "value":   the value of the one benchmark named, in the unit its "time_unit" gives
 #                   (for results that are not times, such as a process's peak memory).
+#   kind "us", "ms": microseconds or milliseconds per item of the one benchmark named.
+#   kind "rate":    millions of items per second of the one benchmark named.
+#   kind "bytes":   a counter in bytes, named "benchmark:counter" ("BM_Terminal:bytes_per_frame").
+#                   Counters can stand in a "speedup" too.
 #   goal:           ("<=", number) or (">=", number) in the figure's unit, or None.
 # Where a benchmark has several runs, the fastest (the smallest value) counts.
 FIGURES = [
@@ -43,11 +47,64 @@ FIGURES = [
     ("MPFR record decode + encode", "time", ["Record/MPFR"], None),
     ("Float48 record against MPFR", "speedup", ["Record/Float48", "Record/MPFR"], (">=", 2)),
     ("TransformPoint + ProjectPoint, one vertex", "time", ["Vertex/Float48"], None),
+    # One frame's work without the pause and without presenting, and how it grows with the
+    # models: both objects made of one model, time per vertex or edge of either.
+    ("Frame work: turn, erase, draw both shipped models", "us", ["Frame/demo"], ("<=", 50)),
+    ("Frame work per vertex or edge, 10 vertices and 20 edges", "time",
+     ["Frame/model/vertices:10/edges:20"], None),
+    ("Frame work per vertex or edge, 20 vertices and 40 edges", "time",
+     ["Frame/model/vertices:20/edges:40"], None),
+    ("Frame work per vertex or edge, 40 vertices and 70 edges", "time",
+     ["Frame/model/vertices:40/edges:70"], None),
+    ("Frame work per vertex or edge, 40/70 against 10/20 (1 is linear)", "speedup",
+     ["Frame/model/vertices:10/edges:20", "Frame/model/vertices:40/edges:70"], ("<=", 1.1)),
+    # Line over 4,096 random segments across the screen; pixels as Line sets them. Benchmarks
+    # of line_bench run 0.2 s each, which their names say.
+    ("Line, pixels per second", "rate", ["Line/random/Line/min_time:0.200"], None),
+    ("SDL2 software renderer, 8-bit surface, same segments", "rate",
+     ["Line/random/SDL2/min_time:0.200"], None),
+    ("SDL2 software renderer, its driver line method", "rate",
+     ["Line/random/SDL2 driver lines/min_time:0.200"], None),
+    ("memset of as many bytes", "rate", ["Line/random/memset/min_time:0.200"], None),
+    ("Line against SDL2", "speedup",
+     ["Line/random/Line/min_time:0.200", "Line/random/SDL2/min_time:0.200"], (">=", 1.0)),
+    ("Line against memset", "speedup",
+     ["Line/random/Line/min_time:0.200", "Line/random/memset/min_time:0.200"], None),
+    ("Line of 8 pixels, per pixel", "time", ["Line/length/pixels:8/min_time:0.200"], None),
+    ("Line of 32 pixels, per pixel", "time", ["Line/length/pixels:32/min_time:0.200"], None),
+    ("Line of 128 pixels, per pixel", "time", ["Line/length/pixels:128/min_time:0.200"], None),
+    ("Line of 512 pixels, per pixel", "time", ["Line/length/pixels:512/min_time:0.200"], None),
+    # The terminal display at 200 x 60 cells.
+    ("Terminal, bytes per frame", "bytes", ["BM_TerminalChangedCells:bytes_per_frame"],
+     ("<=", 4096)),
+    ("Terminal, bytes per frame of a full redraw", "bytes",
+     ["BM_TerminalFullRedraw:bytes_per_frame"], None),
+    ("Terminal, changed cells against a full redraw", "speedup",
+     ["BM_TerminalChangedCells:bytes_per_frame", "BM_TerminalFullRedraw:bytes_per_frame"], None),
+    # The demo itself (bench/demo_process.py): 2,000 frames or more, the window under Xvfb.
+    ("Frame period headless, median", "ms", ["Demo/headless/period median"], ("<=", 8.3)),
+    ("Frame period headless, 99th percentile", "ms", ["Demo/headless/period p99"],
+     ("<=", 9)),
+    ("Frame period in a window, median", "ms", ["Demo/window/period median"], ("<=", 8.3)),
+    ("Frame period in a window, 99th percentile", "ms", ["Demo/window/period p99"],
+     ("<=", 9)),
+    ("Processor time per second of animation, headless", "value", ["Demo/headless/cpu"],
+     ("<=", 5)),
+    ("Processor time per second of animation, window", "value", ["Demo/window/cpu"],
+     ("<=", 5)),
+    ("Start-up to the first frame, headless", "ms",
+     ["Demo/headless/start-up, median of runs"], ("<=", 20)),
+    ("Start-up to the first frame, window", "ms", ["Demo/window/start-up"], None),
+    ("Peak memory, headless", "value", ["Demo/headless/peak memory"], ("<=", 8)),
+    ("Peak memory, window", "value", ["Demo/window/peak memory"], None),
 ]
 
-UNITS = {"time": " ns", "speedup": "×"}
+UNITS = {"time": " ns", "speedup": "×", "us": " µs", "ms": " ms", "rate": " M/s", "bytes": " B"}
 SIGNS = {"<=": "≤", ">=": "≥"}
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+OWN_FIELDS = {"family_index", "per_family_instance_index", "repetitions", "repetition_index",
+              "threads", "iterations", "real_time", "cpu_time", "items_per_second",
+              "bytes_per_second"}
 
 
 def load(results_dir):
@@ -71,6 +128,11 @@ def load(results_dir):
                 value = (entry["real_time"], unit)
             if name not in values or value[0] < values[name][0]:
                 values[name] = value
+            # Counters of the benchmark's own stand beside Google Benchmark's fields.
+            for key, counter in entry.items():
+                if isinstance(counter, (int, float)) and key not in OWN_FIELDS:
+                    counted = f"{name}:{key}"
+                    values[counted] = min((counter, ""), values.get(counted, (counter, "")))
     return values, contexts
 
 
@@ -81,8 +143,14 @@ def measure(kind, benchmarks, values):
     number, unit = values[benchmarks[0]]
     if kind == "speedup":
         return values[benchmarks[1]][0] / number, UNITS[kind]
-    if kind == "time" and unit != "ns":
+    if kind in ("time", "us", "ms", "rate") and unit != "ns":
         return None
+    if kind in ("us", "ms"):
+        return number / NANOSECONDS[kind], UNITS[kind]
+    if kind == "rate":
+        return 1e3 / number, UNITS[kind]
+    if kind == "bytes":
+        return number, UNITS[kind]
     return number, (UNITS["time"] if unit == "ns" else " " + unit)
 
 
