@@ -30,17 +30,25 @@ bool Fail(ModelTextError& error, int line, std::string message) {
   return false;
 }
 
+// Built by appending: GCC 12 warns falsely about prepending to a temporary string.
+std::string Quoted(std::string_view word) {
+  std::string quoted(1, '"');
+  quoted.append(word);
+  quoted += '"';
+  return quoted;
+}
+
 bool Number(std::string_view word, Float48& value, std::string& problem) {
   switch (Float48::Parse(word, value)) {
     case Float48::ParseStatus::Ok:
       return true;
     case Float48::ParseStatus::OutOfRange:
-      problem = "\"" + std::string(word) + "\" is beyond the largest number";
+      problem = Quoted(word) + " is beyond the largest number";
       return false;
     case Float48::ParseStatus::Syntax:
       break;
   }
-  problem = "\"" + std::string(word) + "\" is not a number";
+  problem = Quoted(word) + " is not a number";
   return false;
 }
 
@@ -169,8 +177,7 @@ std::string FormatModelText(const ModelText& model, const std::vector<std::strin
 std::vector<uint8_t> ModelFileBytes(const ModelText& model) {
   std::vector<uint8_t> bytes;
   const auto put = [&bytes](Float48 value) {
-    const Float48::Bytes record = value.ToBytes();
-    bytes.insert(bytes.end(), record.begin(), record.end());
+    for (const uint8_t byte : value.ToBytes()) bytes.push_back(byte);
   };
   put(model.VertexCount);
   for (const Point3D& p : model.Vertices) {

@@ -48,7 +48,13 @@ std::string Shortened(std::string_view word) {
   return text;
 }
 
-std::string Quote(std::string_view word) { return "\"" + Shortened(word) + "\""; }
+// Built by appending: GCC 12 warns falsely about prepending to a temporary string.
+std::string Quote(std::string_view word) {
+  std::string quoted(1, '"');
+  quoted += Shortened(word);
+  quoted += '"';
+  return quoted;
+}
 
 // An OBJ integer: optional sign and digits. Values beyond any vertex count are clamped, which
 // keeps them beyond it.

@@ -38,8 +38,12 @@ bool OutputFile::Open(std::string& error) {
   std::random_device random;
   int lastError = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const fs::path name = target.parent_path() /
-                          ("." + target.filename().string() + "." + std::to_string(random()) + ".part");
+    std::string hidden(1, '.');
+    hidden += target.filename().string();
+    hidden += '.';
+    hidden += std::to_string(random());
+    hidden += ".part";
+    const fs::path name = target.parent_path() / hidden;
     errno = 0;
     stream_ = std::fopen(name.c_str(), "wbx");
     if (stream_ != nullptr) {
