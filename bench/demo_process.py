@@ -256,6 +256,7 @@ def main():
     parser.add_argument("--frames", type=int, default=2000)
     args = parser.parse_args()
     demo = os.path.abspath(os.path.join(args.build, "app", "wiredemo"))
+    results = os.path.abspath(args.results)  # the runs change the current directory
     if not os.access(demo, os.X_OK):
         sys.exit(f"demo_process: no demo at {demo}")
 
@@ -280,7 +281,7 @@ def main():
             for run in runs:
                 figures += run.result()
 
-    with open(os.path.join(args.results, "demo_process.json"), "w") as f:
+    with open(os.path.join(results, "demo_process.json"), "w") as f:
         json.dump({"context": {"num_cpus": os.cpu_count(), "x_screen": X_SCREEN},
                    "benchmarks": figures}, f, indent=1)
 
