@@ -278,12 +278,20 @@ def main():
             else:
                 print("demo_process: no Xvfb or xdotool, the window is not measured",
                       file=sys.stderr)
+            # A display that fails leaves its figures out; the others are still written.
+            failed = False
             for run in runs:
-                figures += run.result()
+                try:
+                    figures += run.result()
+                except (OSError, RuntimeError, subprocess.SubprocessError) as error:
+                    print(f"demo_process: {error}", file=sys.stderr)
+                    failed = True
 
     with open(os.path.join(results, "demo_process.json"), "w") as f:
         json.dump({"context": {"num_cpus": os.cpu_count(), "x_screen": X_SCREEN},
                    "benchmarks": figures}, f, indent=1)
+    if failed:
+        sys.exit(1)
 
 
 if __name__ == "__main__":
