@@ -7,32 +7,18 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "FrameLog.h"
 #include "GraphDisplay.h"
 #include "TerminationSignals.h"
+#include "WriteAll.h"
 
 void WriteText(std::string_view text) {
   // Whatever stdio still holds was written first.
   std::fflush(stdout);
-  const char* data = text.data();
-  size_t size = text.size();
-  while (size > 0) {
-    const ssize_t written = write(STDOUT_FILENO, data, size);
-    if (written > 0) {
-      data += written;
-      size -= static_cast<size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-      if (poll(&ready, 1, -1) < 0 && errno != EINTR) return;
-    } else {
-      return;  // the console is gone: there is nobody left to read the text
-    }
-  }
+  // When the console is gone there is nobody left to read the text.
+  WriteAll(STDOUT_FILENO, text.data(), text.size());
 }
 
 // The pause is counted from the call: showing the screen happens within it, as video memory

@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "WriteAll.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ struct Log {
   std::array<int64_t, Capacity> readings;
 };
 Log frameLog;
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 // A log that cannot be written is lost: the program itself never depends on it.
 void WriteLog() {

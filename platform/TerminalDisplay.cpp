@@ -13,6 +13,7 @@
 
 #include "BrailleFrame.h"
 #include "Display.h"
+#include "WriteAll.h"
 
 namespace {
 
@@ -36,23 +37,9 @@ struct TerminalState {
 };
 TerminalState state;
 
-// Writes everything, retrying interrupted and would-block writes. Async-signal-safe.
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written > 0) {
-      data += written;
-      size -= static_cast<size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd, POLLOUT, 0};
-      if (poll(&ready, 1, 1000) <= 0) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
+// The terminal is given up on when it stays full for a second: a frame is not worth a hang.
+bool WriteToTerminal(int fd, std::string_view text) {
+  return WriteAll(fd, text.data(), text.size(), 1000);
 }
 
 // Gives the terminal back: main screen, cursor, the mode it was found in. TCSANOW, because
@@ -60,7 +47,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 void ReleaseTerminal() {
   if (!state.taken) return;
   state.taken = 0;
-  WriteAll(state.output, LeaveSequence.data(), LeaveSequence.size());
+  WriteToTerminal(state.output, LeaveSequence);
   while (tcsetattr(state.input, TCSANOW, &state.saved) != 0 && errno == EINTR) {
   }
 }
@@ -71,7 +58,7 @@ bool TakeTerminal() {
   }
   if (result != 0) return false;
   state.taken = 1;
-  WriteAll(state.output, EnterSequence.data(), EnterSequence.size());
+  WriteToTerminal(state.output, EnterSequence);
   return true;
 }
 
@@ -228,7 +215,7 @@ class TerminalDisplay final : public Display {
     frame_.Render(frame, output_);
     if (output_.empty()) return;
     // A frame cut short leaves the screen unknown: draw it whole next time.
-    if (!WriteAll(state.output, output_.data(), output_.size())) frame_.Invalidate();
+    if (!WriteToTerminal(state.output, output_)) frame_.Invalidate();
   }
 
   bool opened_ = false;
