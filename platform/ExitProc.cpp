@@ -30,6 +30,10 @@ constexpr unsigned GraceSeconds = 1;
 // for a core dump: the signals whose default action dumps core.
 constexpr std::array<int, 6> CrashSignalNumbers{SIGSEGV, SIGBUS, SIGFPE,
                                                 SIGILL,  SIGABRT, SIGQUIT};
+// Signals that end the process by default though nothing at the keyboard sends them; they
+// give the terminal back too, unless the program has a use of its own for them.
+constexpr std::array<int, 7> OtherEndingSignalNumbers{SIGUSR1,   SIGUSR2, SIGXCPU, SIGVTALRM,
+                                                      SIGPROF,   SIGSYS,  SIGTRAP};
 // Room for the crash handler when the fault was running out of stack.
 alignas(16) char crashStack[64 * 1024];
 
@@ -79,6 +83,11 @@ void InstallCrashHandlers() {
   for (int signal : TerminationSignalNumbers) sigaddset(&action.sa_mask, signal);
   action.sa_flags = SA_ONSTACK;
   for (int signal : CrashSignalNumbers) sigaction(signal, &action, nullptr);
+  for (int signal : OtherEndingSignalNumbers) {
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 void InstallTerminationHandlers() {

@@ -75,6 +75,8 @@ TEST(TerminalExitTest, EveryWayOutGivesTheTerminalBack) {
       {"SIGTERM", demo, "", terminal, {}, true, Action::Kill, "", SIGTERM, true, 128 + SIGTERM,
        ""},
       {"SIGHUP", demo, "", terminal, {}, true, Action::Kill, "", SIGHUP, true, 128 + SIGHUP, ""},
+      {"SIGUSR1", demo, "", terminal, {}, true, Action::Kill, "", SIGUSR1, true, 128 + SIGUSR1,
+       ""},
       {"Ctrl+\\ (SIGQUIT)", demo, "", terminal, {}, true, Action::Type, "\x1c", 0, true,
        128 + SIGQUIT, ""},
       {"SIGSEGV sent", demo, "", terminal, {}, true, Action::Kill, "", SIGSEGV, true,
