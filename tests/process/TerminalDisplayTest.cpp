@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Harness.h"
+#include "PtySession.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ constexpr std::string_view LeaveAlternate = "\x1b[?1049l";
 constexpr std::string_view HideCursor = "\x1b[?25l";
 constexpr std::string_view ShowCursor = "\x1b[?25h";
 constexpr auto Patience = std::chrono::seconds(15);
-
-// Where the first braille character (U+2800 to U+28FF) starts at or after from, or npos.
-size_t FindBraille(const std::string& text, size_t from = 0) {
-  for (size_t i = from; i + 2 < text.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const auto next = static_cast<unsigned char>(text[i + 1]);
-    if (lead == 0xE2 && next >= 0xA0 && next <= 0xA3) return i;
-  }
-  return std::string::npos;
-}
 
 // A temporary directory holding the object files the demo loads.
 class DemoDirectory {
@@ -66,135 +57,12 @@ class DemoDirectory {
   TempDirectory dir_;
 };
 
-// A bash script run as the session leader of a new pty, the way a login shell runs on a
-// terminal. The demo is started by the script as "$DEMO", with the terminal display forced.
-class PtySession {
+// The demo is started by the script as "$DEMO", with the terminal display forced.
+class DemoPty : public PtySession {
  public:
-  PtySession(const std::string& script, const fs::path& directory, int columns, int rows) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-      throw std::runtime_error("no pty");
-    }
-    const std::string slaveName = ptsname(master_);
-    Resize(columns, rows);
-
-    // Everything the child needs is prepared before fork.
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-      const std::string_view entry(*variable);
-      if (entry.starts_with("WIREDEMO_") || entry.starts_with("TERM=") ||
-          entry.starts_with("TMUX")) {
-        continue;
-      }
-      environment.emplace_back(entry);
-    }
-    environment.emplace_back("TERM=xterm-256color");
-    environment.emplace_back("WIREDEMO_DISPLAY=terminal");
-    environment.emplace_back(std::string("DEMO=") + WIREDEMO_DEMO);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    const std::string dir = directory.string();
-
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      setsid();
-      const int slave = open(slaveName.c_str(), O_RDWR);
-      if (slave < 0) _exit(126);
-      ioctl(slave, TIOCSCTTY, 0);
-      dup2(slave, 0);
-      dup2(slave, 1);
-      dup2(slave, 2);
-      if (slave > 2) close(slave);
-      close(master_);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execle("/bin/bash", "bash", "--norc", "--noprofile", "-c", script.c_str(),
-             static_cast<char*>(nullptr), envp.data());
-      _exit(127);
-    }
-  }
-
-  ~PtySession() {
-    if (pid_ > 0 && !exited_) {
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  PtySession(const PtySession&) = delete;
-  PtySession& operator=(const PtySession&) = delete;
-
-  // Everything the terminal received so far.
-  const std::string& Output() const { return output_; }
-
-  // Reads until the condition holds for the output so far; false after the patience runs out.
-  bool WaitFor(const std::function<bool(const std::string&)>& condition) {
-    const auto deadline = Clock::now() + Patience;
-    while (!condition(output_)) {
-      if (Clock::now() > deadline || !ReadSome(100)) return condition(output_);
-    }
-    return true;
-  }
-
-  bool WaitForText(std::string_view text, size_t from = 0) {
-    return WaitFor([&](const std::string& out) { return out.find(text, from) != out.npos; });
-  }
-
-  bool WaitForBraille(size_t from = 0) {
-    return WaitFor([&](const std::string& out) { return FindBraille(out, from) != out.npos; });
-  }
-
-  // Keys as typed at the keyboard: the line discipline turns Ctrl+C and Ctrl+Z into signals.
-  void Type(std::string_view keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  // A new terminal size; the kernel sends SIGWINCH to the foreground process group.
-  void Resize(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-
-  // Waits for the script to end, reading all it writes; its exit status, or -1 on timeout.
-  int WaitForExit() {
-    const auto deadline = Clock::now() + Patience;
-    int status = 0;
-    while (Clock::now() < deadline) {
-      const pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        exited_ = true;
-        while (ReadSome(50)) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      ReadSome(50);
-    }
-    return -1;
-  }
-
- private:
-  // False once the terminal has no writer left.
-  bool ReadSome(int timeoutMs) {
-    pollfd ready{master_, POLLIN, 0};
-    const int polled = poll(&ready, 1, timeoutMs);
-    if (polled == 0) return true;
-    if (polled < 0) return errno == EINTR;
-    char buffer[65536];
-    const ssize_t got = read(master_, buffer, sizeof buffer);
-    if (got > 0) {
-      output_.append(buffer, static_cast<size_t>(got));
-      return true;
-    }
-    return got < 0 && errno == EINTR;
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  std::string output_;
+  DemoPty(const std::string& script, const fs::path& directory, int columns, int rows)
+      : PtySession(script, directory, columns, rows,
+                   {{"WIREDEMO_DISPLAY", "terminal"}, {"DEMO", WIREDEMO_DEMO}}) {}
 };
 
 // The demo between two `stty -g`, with its process id and exit status written to files.
@@ -224,7 +92,7 @@ void ExpectScreenTakenAndGivenBack(const std::string& out) {
 
 TEST(TerminalDisplayTest, KeyEndsTheDemoAndStaysForTheShell) {
   DemoDirectory dir;
-  PtySession session(RunAndRead, dir.Path(), 100, 30);
+  DemoPty session(RunAndRead, dir.Path(), 100, 30);
   ASSERT_TRUE(session.WaitForBraille()) << session.Output();
   session.Type("x");
   ASSERT_EQ(session.WaitForExit(), 0) << session.Output();
@@ -253,7 +121,7 @@ TEST(TerminalDisplayTest, SignalsGiveTheTerminalBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DemoDirectory dir;
-    PtySession session(RunDemo, dir.Path(), 100, 30);
+    DemoPty session(RunDemo, dir.Path(), 100, 30);
     ASSERT_TRUE(session.WaitForBraille()) << session.Output();
     if (c.typed != nullptr) {
       session.Type(c.typed);
@@ -272,7 +140,7 @@ TEST(TerminalDisplayTest, CtrlZGivesTheTerminalBackUntilContinued) {
   // With job control on, as in an interactive shell, Ctrl+Z stops the demo alone and the
   // shell carries on: it looks at the terminal, then brings the demo back.
   DemoDirectory dir;
-  PtySession session(
+  DemoPty session(
       "set -m\n"
       "stty -g > before\n"
       "\"$DEMO\"\n"
@@ -325,7 +193,7 @@ std::vector<std::pair<int, int>> CursorPositions(const std::string& out, size_t 
 
 TEST(TerminalDisplayTest, PictureFollowsTheTerminalSize) {
   DemoDirectory dir;
-  PtySession session(RunAndRead, dir.Path(), 100, 30);
+  DemoPty session(RunAndRead, dir.Path(), 100, 30);
   ASSERT_TRUE(session.WaitForBraille()) << session.Output();
   // Drawn within the 80 x 30 picture centred on 100 columns.
   for (const auto& [row, column] : CursorPositions(session.Output(), 0)) {
