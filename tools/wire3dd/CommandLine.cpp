@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs,
+bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionRule> rules,
                       CommandLine& line, std::string& error) {
   line = {};
   bool optionsEnded = false;
@@ -21,21 +21,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_lis
       line.Help = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     std::string value;
     bool inline_ = false;
-    for (const OptionSpec& s : specs) {
+    for (const OptionRule& s : rules) {
       const std::string longForm = std::string("--") + s.Long;
       if (arg == longForm || (s.Short != nullptr && arg == std::string("-") + s.Short)) {
-        spec = &s;
+        rule = &s;
       } else if (arg.rfind(longForm + "=", 0) == 0) {
-        spec = &s;
+        rule = &s;
         value = arg.substr(longForm.size() + 1);
         inline_ = true;
       }
-      if (spec != nullptr) break;
+      if (rule != nullptr) break;
     }
-    if (spec == nullptr) {
+    if (rule == nullptr) {
       error = "unknown option " + Shown(arg);
       return false;
     }
@@ -46,8 +46,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_lis
       }
       value = args[++i];
     }
-    if (!line.Values.emplace(spec->Long, value).second) {
-      error = std::string("option --") + spec->Long + " is given twice";
+    if (!line.Values.emplace(rule->Long, value).second) {
+      error = std::string("option --") + rule->Long + " is given twice";
       return false;
     }
   }

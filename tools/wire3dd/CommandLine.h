@@ -14,7 +14,7 @@ constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
 // An option that takes a value, as "-o FILE", "--output FILE" or "--output=FILE".
-struct OptionSpec {
+struct OptionRule {
   const char* Short;  // nullptr when there is no one-letter form
   const char* Long;
 };
@@ -31,7 +31,7 @@ struct CommandLine {
 
 // False, with the reason, for an unknown option, a missing value or an option given twice.
 // "--" ends the options; "-h" and "--help" ask for the usage text wherever they stand.
-bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionSpec> specs,
+bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionRule> rules,
                       CommandLine& line, std::string& error);
 
 // "wire3dd COMMAND: message" on standard error, and ExitUsage, with a pointer to --help.
