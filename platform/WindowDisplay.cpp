@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Display.h"
 #include "Palette.h"
@@ -140,6 +141,49 @@ bool RastersInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+// Where the screen sits on a window surface: the largest whole scale that fits, centred, with
+// what does not fit (a surface smaller than the screen) cut off at the right and bottom.
+struct Placement {
+  int scale = 1;
+  int left = 0;
+  int top = 0;
+  int columns = 0;  // how much of the screen is shown
+  int rows = 0;
+};
+
+Placement PlaceOn(const SDL_Surface& surface) {
+  Placement place;
+  place.scale = std::max(1, std::min(surface.w / ScreenWidth, surface.h / ScreenHeight));
+  place.left = std::max(0, (surface.w - ScreenWidth * place.scale) / 2);
+  place.top = std::max(0, (surface.h - ScreenHeight * place.scale) / 2);
+  place.columns = std::min(ScreenWidth, (surface.w - place.left) / place.scale);
+  place.rows = std::min(ScreenHeight, (surface.h - place.top) / place.scale);
+  return place;
+}
+
+// Rows are compared and sent in bands, each with its own rectangle around what changed, so
+// that what is sent follows the models' outline rather than one rectangle around them all.
+constexpr int BandRows = 16;
+
+// The first and one past the last column in which two rows differ; an empty span when they
+// are the same. Compared eight columns at a time.
+std::pair<int, int> ChangedColumns(const uint8_t* before, const uint8_t* after) {
+  constexpr int Step = 8;
+  auto word = [](const uint8_t* at) {
+    uint64_t w = 0;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  if (std::memcmp(before, after, ScreenWidth) == 0) return {0, 0};
+  int left = 0;
+  while (word(before + left) == word(after + left)) left += Step;
+  while (before[left] == after[left]) ++left;
+  int right = ScreenWidth;
+  while (word(before + right - Step) == word(after + right - Step)) right -= Step;
+  while (before[right - 1] == after[right - 1]) --right;
+  return {left, right};
+}
+
 // How long the display takes to show one picture; 60 Hz where it does not say.
 uint64_t RefreshMilliseconds(SDL_Window* window) {
   SDL_DisplayMode mode{};
@@ -187,6 +231,11 @@ class WindowDisplay final : public Display {
     if (!renderer) {
       // Straight into the window's shared memory, not through one more GL texture.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (OpenSurface(window.get())) {
+        video_ = std::move(video);
+        window_ = std::move(window);
+        return Start();
+      }
       renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!renderer) return false;
@@ -207,27 +256,14 @@ class WindowDisplay final : public Display {
     window_ = std::move(window);
     renderer_ = std::move(renderer);
     texture_ = std::move(texture);
-    closeRequested_ = false;
-    swallowEnterUp_ = false;
-    redrawWanted_ = false;
-    uploadWanted_ = false;
-    pictureWaiting_ = false;
-    shownAt_ = 0;
-    refreshMs_ = RefreshMilliseconds(window_.get());
-
-    // Until the first picture arrives the window shows the black screen, not whatever was
-    // under it.
-    Upload(nullptr);
-    SDL_ShowWindow(window_.get());
-    Redraw();
-    return true;
+    return Start();
   }
 
   // The desktop shows one picture a refresh, so a picture that comes sooner after the last one
   // shown waits; the next picture takes its place, and one that nothing follows is shown by
   // Service a refresh later.
   void Present(const Framebuffer& frame) override {
-    if (!texture_) return;
+    if (!texture_ && !onSurface_) return;
     const uint64_t now = SDL_GetTicks64();
     if (shownAt_ != 0 && now - shownAt_ + 1 < refreshMs_) {
       pictureWaiting_ = true;
@@ -235,6 +271,10 @@ class WindowDisplay final : public Display {
     }
     shownAt_ = now;
     pictureWaiting_ = false;
+    if (onSurface_) {
+      DrawOnSurface(frame.Pixels.data());
+      return;
+    }
     Upload(frame.Pixels.data());
     Redraw();
   }
@@ -261,6 +301,7 @@ class WindowDisplay final : public Display {
   // never changes the desktop's video mode.
 
   void Close() override {
+    onSurface_ = false;
     texture_.reset();
     renderer_.reset();
     window_.reset();
@@ -268,6 +309,37 @@ class WindowDisplay final : public Display {
   }
 
  private:
+  // What Open does once the window has a way to show pictures.
+  bool Start() {
+    closeRequested_ = false;
+    swallowEnterUp_ = false;
+    redrawWanted_ = false;
+    uploadWanted_ = false;
+    pictureWaiting_ = false;
+    shownAt_ = 0;
+    refreshMs_ = RefreshMilliseconds(window_.get());
+
+    // Until the first picture arrives the window shows the black screen, not whatever was
+    // under it.
+    Upload(nullptr);
+    SDL_ShowWindow(window_.get());
+    redrawWanted_ = true;
+    Redraw();
+    return true;
+  }
+
+  // Without a graphics card, pictures go into the window's own pixels without a renderer: only
+  // the part that changed since the last picture is scaled and sent to the window system, where
+  // SDL's software renderer scales and sends the whole window every time. Pixels of any size
+  // but 32 bits are left to that renderer.
+  bool OpenSurface(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
+    onSurface_ = true;
+    surface_ = nullptr;
+    return true;
+  }
+
   // Takes in what the window system has sent. Key-downs and text input stay queued for the key
   // test; everything else is this display's own business and is taken off the queue, so the
   // queue never fills up while the program only peeks at it.
@@ -345,8 +417,18 @@ class WindowDisplay final : public Display {
     redrawWanted_ = true;
   }
 
-  // The colour numbers of a whole screen into the texture; nullptr stands for colour 0 throughout.
+  // The colour numbers of a whole screen into the texture, or without a renderer into the
+  // picture the surface is to show; nullptr stands for colour 0 throughout.
   void Upload(const uint8_t* colors) {
+    if (onSurface_) {
+      if (colors == nullptr) {
+        shown_.fill(0);
+      } else {
+        std::copy_n(colors, shown_.size(), shown_.begin());
+      }
+      uploadWanted_ = false;
+      return;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) return;
@@ -365,16 +447,141 @@ class WindowDisplay final : public Display {
   }
 
   void Redraw() {
+    if (onSurface_) {
+      DrawOnSurface(nullptr);
+      return;
+    }
     SDL_RenderClear(renderer_.get());
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
     SDL_RenderPresent(renderer_.get());
     redrawWanted_ = false;
   }
 
+  // A picture onto the window surface, or with nullptr the one shown last again: the whole
+  // window when it was resized, uncovered or made anew, otherwise only the rectangles around
+  // what changed since the picture shown last.
+  void DrawOnSurface(const uint8_t* colors) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    const bool whole = colors == nullptr || redrawWanted_ || surface != surface_ ||
+                       (surface != nullptr && (surface->w != surfaceWidth_ ||
+                                               surface->h != surfaceHeight_));
+    if (surface == nullptr || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+      // Shown whole once the surface is back.
+      if (colors != nullptr) Upload(colors);
+      redrawWanted_ = true;
+      surface_ = nullptr;
+      return;
+    }
+    const Placement place = PlaceOn(*surface);
+    int sent = 0;
+    if (whole) {
+      if (colors == nullptr) {
+        whole_ = shown_;
+        colors = whole_.data();
+      }
+      // The pixel table follows the surface's own format, which a new surface may change.
+      for (size_t i = 0; i < surfacePalette_.size(); ++i) {
+        const PaletteColor& c = VgaPalette[i & 0x0F];
+        surfacePalette_[i] = SDL_MapRGB(surface->format, c.Red, c.Green, c.Blue);
+        surfacePairs_[i] = uint64_t{surfacePalette_[i]} << 32 | surfacePalette_[i];
+      }
+      // All black, borders and screen alike, is the screen in colour 0: the picture goes on
+      // as its difference from that.
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+      shown_.fill(0);
+      PaintChanges(*surface, place, colors, SDL_Rect{0, 0, ScreenWidth, ScreenHeight});
+    } else {
+      for (int band = 0; band < ScreenHeight; band += BandRows) {
+        int top = -1;
+        int bottom = 0;
+        int left = ScreenWidth;
+        int right = 0;
+        for (int y = band; y < band + BandRows; ++y) {
+          const size_t row = static_cast<size_t>(y) * ScreenWidth;
+          const auto [first, last] = ChangedColumns(shown_.data() + row, colors + row);
+          if (first == last) continue;
+          if (top < 0) top = y;
+          bottom = y + 1;
+          left = std::min(left, first);
+          right = std::max(right, last);
+        }
+        if (top < 0) continue;
+        const SDL_Rect area =
+            PaintChanges(*surface, place, colors, SDL_Rect{left, top, right - left, bottom - top});
+        if (area.w > 0 && area.h > 0) bands_[static_cast<size_t>(sent++)] = area;
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+
+    const int result = whole      ? SDL_UpdateWindowSurface(window_.get())
+                       : sent > 0 ? SDL_UpdateWindowSurfaceRects(window_.get(), bands_.data(), sent)
+                                  : 0;
+    if (result != 0) {
+      // A surface lost on the way: the picture is drawn whole on the next one.
+      redrawWanted_ = true;
+      surface_ = nullptr;
+      return;
+    }
+    surface_ = surface;
+    surfaceWidth_ = surface->w;
+    surfaceHeight_ = surface->h;
+    redrawWanted_ = false;
+  }
+
+  // The pixels of one rectangle of a picture (in screen pixels) that differ from the picture
+  // shown, onto the surface and into the picture shown; the rest of the surface is not touched,
+  // so that only the lines that moved cost memory traffic. Returns the surface rectangle to
+  // send, cut to what the surface shows.
+  SDL_Rect PaintChanges(SDL_Surface& surface, const Placement& place, const uint8_t* colors,
+                        const SDL_Rect& area) {
+    const int scale = place.scale;
+    auto* pixels = static_cast<unsigned char*>(surface.pixels);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      const size_t row = static_cast<size_t>(y) * ScreenWidth;
+      uint8_t* shown = shown_.data() + row;
+      const uint8_t* in = colors + row;
+      const bool visible = y < place.rows;
+      unsigned char* first = pixels + static_cast<ptrdiff_t>(place.top + y * scale) * surface.pitch;
+      for (int x = area.x; x < area.x + area.w; ++x) {
+        if (shown[x] == in[x]) continue;
+        shown[x] = in[x];
+        if (!visible || x >= place.columns) continue;
+        unsigned char* at = first + static_cast<ptrdiff_t>(place.left + x * scale) * 4;
+        if (scale == 2) {
+          const uint64_t pair = surfacePairs_[in[x]];
+          std::memcpy(at, &pair, sizeof pair);
+          std::memcpy(at + surface.pitch, &pair, sizeof pair);
+          continue;
+        }
+        for (int copy = 0; copy < scale; ++copy, at += surface.pitch) {
+          std::fill_n(reinterpret_cast<uint32_t*>(at), scale, surfacePalette_[in[x]]);
+        }
+      }
+    }
+    const int right = std::min(area.x + area.w, place.columns);
+    const int bottom = std::min(area.y + area.h, place.rows);
+    if (right <= area.x || bottom <= area.y) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{place.left + area.x * scale, place.top + area.y * scale,
+                    (right - area.x) * scale, (bottom - area.y) * scale};
+  }
+
   std::unique_ptr<SdlVideo> video_;
   WindowHandle window_;
   RendererHandle renderer_;
   TextureHandle texture_;
+
+  // Without a renderer: the colour numbers the window surface shows now, the surface they were
+  // drawn on (owned by the window), and each colour number's pixel in the surface's format,
+  // for every byte value so that no colour number needs masking.
+  bool onSurface_ = false;
+  std::array<uint8_t, static_cast<size_t>(ScreenWidth) * ScreenHeight> shown_{};
+  std::array<uint8_t, static_cast<size_t>(ScreenWidth) * ScreenHeight> whole_{};  // redrawn
+  std::array<uint32_t, 256> surfacePalette_{};
+  std::array<uint64_t, 256> surfacePairs_{};  // two of each pixel side by side
+  std::array<SDL_Rect, ScreenHeight / BandRows> bands_{};
+  const SDL_Surface* surface_ = nullptr;
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
 
   bool closeRequested_ = false;
   bool toggleWanted_ = false;
