@@ -30,8 +30,7 @@ void StartHeadless() {
   static const bool started = [] {
     ::setenv("WIREDEMO_DISPLAY", "headless", 1);
     StartGraphics();
-    SetColor(15);
-    OutTextXY(10, 10, "Press a key to stop...");
+    ShowBanner();
     return true;
   }();
   (void)started;

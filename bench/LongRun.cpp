@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
   setenv("WIREDEMO_DISPLAY", "headless", 1);
   SetObjectFileNames();
   StartGraphics();
-  SetColor(15);
-  OutTextXY(10, 10, "Press a key to stop...");
+  ShowBanner();
   DemoScene scene;
   if (const FileResult result = scene.SetUp(); result != FileOk) {
     std::fprintf(stderr, "the models in %s cannot be loaded: %u\n", data.c_str(), result);

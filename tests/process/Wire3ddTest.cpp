@@ -263,8 +263,7 @@ class DemoScreen {
     Object1FileName.Assign(Data("OBJ1.3DD"));
     Object2FileName.Assign(Data("OBJ2.3DD"));
     StartGraphics();
-    SetColor(15);
-    OutTextXY(10, 10, "Press a key to stop...");
+    ShowBanner();
     scene_ = std::make_unique<DemoScene>();
     EXPECT_EQ(scene_->SetUp(), FileOk);
   }

@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string_view how = argv[1];
   StartGraphics();
-  SetColor(15);
-  OutTextXY(10, 10, "Press a key to stop...");
+  ShowBanner();
   // The pause shows the screen, so the display has written to the terminal before the crash.
   Delay(8);
   if (how == "segv") raise(SIGSEGV);

@@ -26,8 +26,7 @@ int main() {
 
   SetObjectFileNames();
   StartGraphics();
-  SetColor(15);
-  OutTextXY(10, 10, "Press a key to stop...");
+  ShowBanner();
   RunScene();
   CloseGraph();
   std::fprintf(stderr, "signals %d\n", static_cast<int>(signalsSeen));
