@@ -89,7 +89,8 @@ std::string WriteModel(int vertices, int edges) {
   const double chord = 150.0 * std::sqrt(2.0);
   const auto distance = [&points](int a, int b) {
     double sum = 0;
-    for (int c = 0; c < 3; ++c) sum += (points[a][c] - points[b][c]) * (points[a][c] - points[b][c]);
+    for (int c = 0; c < 3; ++c)
+      sum += (points[a][c] - points[b][c]) * (points[a][c] - points[b][c]);
     return std::sqrt(sum);
   };
   for (int i = 0; i < edges; ++i) {

@@ -98,8 +98,7 @@ bool GraphicsStarted() {
   return started;
 }
 
-void DrawSegments(benchmark::State& state, const std::vector<Segment>& segments,
-                  int64_t pixels) {
+void DrawSegments(benchmark::State& state, const std::vector<Segment>& segments, int64_t pixels) {
   if (!GraphicsStarted()) {
     state.SkipWithError("graphics did not start");
     return;
@@ -178,9 +177,9 @@ void BM_LineLength(benchmark::State& state) {
   const int pixels = static_cast<int>(state.range(0));
   const std::vector<Segment> segments = SegmentsOfLength(pixels);
   DrawSegments(state, segments, PixelsSet(segments));
-  state.counters["ns_per_line"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * SegmentCount * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_line"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * SegmentCount * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LineLength)
     ->Name("Line/length")

@@ -60,8 +60,8 @@ long double Shear(const TransformMatrix& m) {
     for (int b = a + 1; b < 3; ++b) {
       long double dot = 0;
       for (int c = 0; c < 3; ++c) dot += row(a, c) * row(b, c);
-      const long double cosine = std::fabs(dot / (lengths[static_cast<size_t>(a)] *
-                                                   lengths[static_cast<size_t>(b)]));
+      const long double cosine =
+          std::fabs(dot / (lengths[static_cast<size_t>(a)] * lengths[static_cast<size_t>(b)]));
       largest = std::max(largest, cosine);
     }
   }
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
   const std::array<long double, 3> start1 = RowLengths(scene.Object1.Transform);
   const std::array<long double, 3> start2 = RowLengths(scene.Object2.Transform);
 
-  std::printf("%10s %9s %9s %15s %15s %12s %12s\n", "frames", "seconds", "RSS KiB",
-              "OBJ1 scale", "OBJ2 scale", "OBJ1 shear", "OBJ2 shear");
+  std::printf("%10s %9s %9s %15s %15s %12s %12s\n", "frames", "seconds", "RSS KiB", "OBJ1 scale",
+              "OBJ2 scale", "OBJ1 shear", "OBJ2 shear");
   const auto began = std::chrono::steady_clock::now();
   long baseline = -1, largest = 0;
   long next = 1000;
@@ -126,8 +126,9 @@ int main(int argc, char** argv) {
   }
   CloseGraph();
 
-  std::printf("scale: the largest relative change of a matrix row's length since the start\n"
-              "shear: the largest cosine between two rows (0 for an exact turn)\n");
+  std::printf(
+      "scale: the largest relative change of a matrix row's length since the start\n"
+      "shear: the largest cosine between two rows (0 for an exact turn)\n");
   if (baseline > 0 && largest > baseline) {
     std::printf("memory grew: %ld KiB after 10,000 frames, %ld KiB at most later\n", baseline,
                 largest);

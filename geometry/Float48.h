@@ -41,8 +41,7 @@ class Float48 {
     if (bytes[0] == 0) return Float48();
     uint64_t raw = 0;
     for (int i = 5; i >= 0; --i) raw = (raw << 8) | bytes[i];
-    return FromBits(((raw & 0xFF) << FractionBits) | ((raw >> 8) & FractionMask) |
-                    (raw & SignBit));
+    return FromBits(((raw & 0xFF) << FractionBits) | ((raw >> 8) & FractionMask) | (raw & SignBit));
   }
   constexpr Bytes ToBytes() const {
     const uint64_t raw = Exponent() | (Fraction() << 8) | (bits_ & SignBit);
@@ -74,9 +73,7 @@ class Float48 {
   constexpr int32_t Trunc() const { return ToInteger(false); }
   constexpr int32_t Round() const { return ToInteger(true); }
 
-  constexpr Float48 operator-() const {
-    return IsZero() ? *this : FromBits(bits_ ^ SignBit);
-  }
+  constexpr Float48 operator-() const { return IsZero() ? *this : FromBits(bits_ ^ SignBit); }
   friend constexpr Float48 operator+(Float48 a, Float48 b) { return Add(a, b, false); }
   friend constexpr Float48 operator-(Float48 a, Float48 b) { return Add(a, b, true); }
   friend constexpr Float48 operator*(Float48 a, Float48 b) { return Multiply(a, b); }
@@ -184,8 +181,7 @@ class Float48 {
     uint64_t magnitude = Significand() >> shift;
     if (round) magnitude += (Significand() >> (shift - 1)) & 1;
     if (Negative()) {
-      return magnitude >= uint64_t{1} << 31 ? INT32_MIN
-                                            : -static_cast<int32_t>(magnitude);
+      return magnitude >= uint64_t{1} << 31 ? INT32_MIN : -static_cast<int32_t>(magnitude);
     }
     return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
   }
@@ -222,8 +218,8 @@ class Float48 {
     const uint64_t larger = swap ? magnitudeB : magnitudeA;
     const uint64_t smaller = swap ? magnitudeA : magnitudeB;
     const uint64_t sign = (swap ? b.bits_ : a.bits_) & SignBit;
-    const int gap = static_cast<int>(larger >> FractionBits) -
-                    static_cast<int>(smaller >> FractionBits);
+    const int gap =
+        static_cast<int>(larger >> FractionBits) - static_cast<int>(smaller >> FractionBits);
     if (gap >= 41) return FromBits(larger | sign);
     // Of the smaller's 53-bit double significand the lowest 5 + gap bits lie below the 8 kept
     // under the larger's last place. The exact sum then needs 49 bits at most, so the double
@@ -260,8 +256,8 @@ class Float48 {
     // exponent is the difference of theirs. Rounding it again to 40 bits gives what rounding
     // the exact quotient gives, unless it lies exactly halfway: the exact quotient, never
     // halfway itself, may then lie on either side.
-    const auto quotient = std::bit_cast<uint64_t>(AsDouble(a.bits_ & ~SignBit) /
-                                                  AsDouble(b.bits_ & ~SignBit));
+    const auto quotient =
+        std::bit_cast<uint64_t>(AsDouble(a.bits_ & ~SignBit) / AsDouble(b.bits_ & ~SignBit));
     if ((quotient & 0x1FFF) == 0x1000) return DivideExactly(a, b);
     // The biases cancel: the double is the quotient itself, its exponent field E + 894.
     return PackMagnitude((a.bits_ ^ b.bits_) & SignBit, RoundedMagnitude(quotient, 894));

@@ -128,8 +128,7 @@ class BigUnsigned {
 // the smallest leading power 10^MinLeadExponent; and the divisor shifted by 41 bits.
 static_assert(BigUnsigned::Capacity * 32 >=
               BitsOfPow10(MaxDigits) + 43 + BitsOfPow10(1 - MinLeadExponent) + 32);
-static_assert(BigUnsigned::Capacity * 32 >=
-              BitsOfPow10(MaxDigits - MinLeadExponent) + 41 + 32);
+static_assert(BigUnsigned::Capacity * 32 >= BitsOfPow10(MaxDigits - MinLeadExponent) + 41 + 32);
 
 // floor(numerator / divisor) for a quotient known to be below 2^42, by binary long division.
 uint64_t SmallQuotient(BigUnsigned numerator, BigUnsigned divisor) {
@@ -300,8 +299,9 @@ Float48::ParseStatus Float48::Parse(std::string_view text, Float48& value) {
     ++biased;
   }
   if (biased > 255) return ParseStatus::OutOfRange;
-  value = biased < 1 ? Float48()
-                     : FromParts(negative, static_cast<uint8_t>(biased), significand & FractionMask);
+  value = biased < 1
+              ? Float48()
+              : FromParts(negative, static_cast<uint8_t>(biased), significand & FractionMask);
   return ParseStatus::Ok;
 }
 

@@ -15,7 +15,7 @@ constexpr int MaxRows = Framebuffer::Height / DotsDown;
 // dark grey, green, brown, light blue, cyan, light red, light magenta, light grey,
 // light green, light cyan, yellow, white.
 constexpr std::array<uint8_t, 16> BrightnessRank{0, 1, 5,  8,  2, 3,  6,  11,
-                                                  4, 7, 12, 13, 9, 10, 14, 15};
+                                                 4, 7, 12, 13, 9, 10, 14, 15};
 
 // VGA numbers its colours blue-green-red, ANSI red-green-blue; brown is ANSI's dark yellow.
 constexpr std::array<uint8_t, 16> AnsiColor{30, 34, 32, 36, 31, 35, 33, 37,

@@ -28,12 +28,11 @@ constexpr unsigned GraceSeconds = 1;
 
 // Faults of the program itself, after which no hook can run safely, and Ctrl+\, which asks
 // for a core dump: the signals whose default action dumps core.
-constexpr std::array<int, 6> CrashSignalNumbers{SIGSEGV, SIGBUS, SIGFPE,
-                                                SIGILL,  SIGABRT, SIGQUIT};
+constexpr std::array<int, 6> CrashSignalNumbers{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 // Signals that end the process by default though nothing at the keyboard sends them; they
 // give the terminal back too, unless the program has a use of its own for them.
-constexpr std::array<int, 7> OtherEndingSignalNumbers{SIGUSR1,   SIGUSR2, SIGXCPU, SIGVTALRM,
-                                                      SIGPROF,   SIGSYS,  SIGTRAP};
+constexpr std::array<int, 7> OtherEndingSignalNumbers{SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
+                                                      SIGPROF, SIGSYS,  SIGTRAP};
 // Room for the crash handler when the fault was running out of stack.
 alignas(16) char crashStack[64 * 1024];
 
@@ -70,9 +69,9 @@ void OnTerminationSignal(int signal) {
 void OnCrashSignal(int signal) { EndFromSignalHandler(signal); }
 
 void InstallCrashHandlers() {
-  stack_t current {};
+  stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
-    stack_t ours {};
+    stack_t ours{};
     ours.ss_sp = crashStack;
     ours.ss_size = sizeof crashStack;
     sigaltstack(&ours, nullptr);

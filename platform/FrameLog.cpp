@@ -41,8 +41,8 @@ void WriteLog() {
       if (!WriteAll(fd, buffer.data(), used)) break;
       used = 0;
     }
-    used += static_cast<size_t>(std::snprintf(buffer.data() + used, buffer.size() - used,
-                                              "%lld\n", static_cast<long long>(frameLog.readings[i])));
+    used += static_cast<size_t>(std::snprintf(buffer.data() + used, buffer.size() - used, "%lld\n",
+                                              static_cast<long long>(frameLog.readings[i])));
   }
   WriteAll(fd, buffer.data(), used);
   close(fd);

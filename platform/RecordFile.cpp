@@ -90,8 +90,8 @@ FileResult RecordFile::CreateReplacement(const std::string& name) {
   // name left behind by an earlier process of the same number is passed over.
   const std::string folder = FolderOf(name);
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string path = folder + "/.wiredemo-save-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(attempt);
+    const std::string path =
+        folder + "/.wiredemo-save-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;

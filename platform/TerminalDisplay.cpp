@@ -48,14 +48,12 @@ void ReleaseTerminal() {
   if (!state.taken) return;
   state.taken = 0;
   WriteToTerminal(state.output, LeaveSequence);
-  while (tcsetattr(state.input, TCSANOW, &state.saved) != 0 && errno == EINTR) {
-  }
+  while (tcsetattr(state.input, TCSANOW, &state.saved) != 0 && errno == EINTR) {}
 }
 
 bool TakeTerminal() {
   int result;
-  while ((result = tcsetattr(state.input, TCSANOW, &state.raw)) != 0 && errno == EINTR) {
-  }
+  while ((result = tcsetattr(state.input, TCSANOW, &state.raw)) != 0 && errno == EINTR) {}
   if (result != 0) return false;
   state.taken = 1;
   WriteToTerminal(state.output, EnterSequence);

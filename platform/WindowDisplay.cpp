@@ -462,9 +462,9 @@ class WindowDisplay final : public Display {
   // what changed since the picture shown last.
   void DrawOnSurface(const uint8_t* colors) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    const bool whole = colors == nullptr || redrawWanted_ || surface != surface_ ||
-                       (surface != nullptr && (surface->w != surfaceWidth_ ||
-                                               surface->h != surfaceHeight_));
+    const bool whole =
+        colors == nullptr || redrawWanted_ || surface != surface_ ||
+        (surface != nullptr && (surface->w != surfaceWidth_ || surface->h != surfaceHeight_));
     if (surface == nullptr || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
       // Shown whole once the surface is back.
       if (colors != nullptr) Upload(colors);

@@ -130,8 +130,8 @@ void WireObject::ReadData(RecordFile& file) {
 // An object that a load would refuse is not written either, so a save never makes a file that
 // cannot be loaded back.
 void WireObject::WriteData(RecordFile& file) {
-  bool fits = VertexCount >= 0 && VertexCount <= MaxVertices && EdgeCount >= 0 &&
-              EdgeCount <= MaxEdges;
+  bool fits =
+      VertexCount >= 0 && VertexCount <= MaxVertices && EdgeCount >= 0 && EdgeCount <= MaxEdges;
   for (int i = 0; fits && i < EdgeCount; ++i) {
     const Edge& edge = Edges[i];
     fits = edge.From >= 1 && edge.From <= VertexCount && edge.To >= 1 && edge.To <= VertexCount;

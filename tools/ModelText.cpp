@@ -65,8 +65,8 @@ bool CountFits(const char* what, Float48 count, int32_t capacity, int32_t& whole
 bool EndFits(Float48 end, int32_t vertices, std::string& problem) {
   const int32_t whole = end.Trunc();
   if (whole >= 1 && whole <= vertices) return true;
-  problem = "edge end " + end.ToString() + " is not one of the " + std::to_string(vertices) +
-            " vertices";
+  problem =
+      "edge end " + end.ToString() + " is not one of the " + std::to_string(vertices) + " vertices";
   return false;
 }
 
@@ -219,8 +219,7 @@ bool ModelFromFileBytes(const std::vector<uint8_t>& bytes, ModelText& model,
   for (Point3D& p : model.Vertices) {
     if (!take(p.X) || !take(p.Y) || !take(p.Z)) return Fail(error, 0, problem);
   }
-  if (!take(model.EdgeCount) ||
-      !CountFits("edge", model.EdgeCount, MaxEdgeCount, edges, problem)) {
+  if (!take(model.EdgeCount) || !CountFits("edge", model.EdgeCount, MaxEdgeCount, edges, problem)) {
     return Fail(error, 0, problem);
   }
   model.Edges.resize(static_cast<size_t>(edges));

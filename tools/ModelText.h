@@ -50,5 +50,4 @@ std::vector<uint8_t> ModelFileBytes(const ModelText& model);
 
 // False, with the reason, for bytes that do not hold a model that fits an object, or that end
 // before their last record. Bytes after the last record are ignored, as the demo ignores them.
-bool ModelFromFileBytes(const std::vector<uint8_t>& bytes, ModelText& model,
-                        ModelTextError& error);
+bool ModelFromFileBytes(const std::vector<uint8_t>& bytes, ModelText& model, ModelTextError& error);

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   }
   const std::vector<uint8_t> bytes = ModelFileBytes(model);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     std::cerr << argv[2] << ": cannot be written\n";

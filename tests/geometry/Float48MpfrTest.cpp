@@ -70,12 +70,18 @@ class Operands {
 
   uint64_t Fraction() {
     switch (Between(0, 9)) {
-      case 0: return 0;
-      case 1: return AllOnes;
-      case 2: return Bits(Between(1, 8));                                  // a few low bits
-      case 3: return AllOnes ^ Bits(Between(1, 8));                        // nearly all ones
-      case 4: return (Bits(Between(1, 12)) << 27) & AllOnes;               // a few high bits
-      default: return Bits(39);
+      case 0:
+        return 0;
+      case 1:
+        return AllOnes;
+      case 2:
+        return Bits(Between(1, 8));  // a few low bits
+      case 3:
+        return AllOnes ^ Bits(Between(1, 8));  // nearly all ones
+      case 4:
+        return (Bits(Between(1, 12)) << 27) & AllOnes;  // a few high bits
+      default:
+        return Bits(39);
     }
   }
 
@@ -87,11 +93,16 @@ class Operands {
 
   Float48 Any() {
     switch (Between(0, 39)) {
-      case 0: return Float48();
-      case 1: return WithExponent(Between(0, 1) == 0 ? 1 : 255);
-      case 2: return WithExponent(Between(1, 4));
-      case 3: return WithExponent(Between(252, 255));
-      default: return WithExponent(Between(1, 255));
+      case 0:
+        return Float48();
+      case 1:
+        return WithExponent(Between(0, 1) == 0 ? 1 : 255);
+      case 2:
+        return WithExponent(Between(1, 4));
+      case 3:
+        return WithExponent(Between(252, 255));
+      default:
+        return WithExponent(Between(1, 255));
     }
   }
 
@@ -153,9 +164,10 @@ class Judge {
   void CountTie() { ++ties_; }
 
   ~Judge() {
-    std::printf("%s: %d cases (%d %s, %d zero results of non-zero operands, %d of the largest "
-                "magnitude), seed %" PRIu64 " (WIREDEMO_FLOAT48_SEED), %d mismatches\n",
-                operation_, cases_, ties_, tiesName_, zeros_, largest_, Seed(), mismatches_);
+    std::printf(
+        "%s: %d cases (%d %s, %d zero results of non-zero operands, %d of the largest "
+        "magnitude), seed %" PRIu64 " (WIREDEMO_FLOAT48_SEED), %d mismatches\n",
+        operation_, cases_, ties_, tiesName_, zeros_, largest_, Seed(), mismatches_);
     EXPECT_EQ(mismatches_, 0) << operation_;
   }
 
@@ -211,7 +223,8 @@ TEST_F(Float48MpfrTest, MultiplyRoundsTheExactProduct) {
         b = operands.WithExponent(a.IsZero() || exponent < 1 || exponent > 255 ? 129 : exponent);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     Load(a, b);
     mpfr_mul(exact_, left_, right_, MPFR_RNDN);  // exact at 128 bits
@@ -244,14 +257,17 @@ TEST_F(Float48MpfrTest, DivideRoundsTheExactQuotient) {
         b = operands.WithExponent(a.IsZero() || exponent < 1 || exponent > 255 ? 129 : exponent);
         break;
       }
-      case 2: b = Float48(); break;
+      case 2:
+        b = Float48();
+        break;
       case 3: {  // a quotient whose 53-bit rounding lies halfway between two Float48
         const auto [x, y] = operands.NearlyHalfwayQuotient();
         a = Operands::FromSignificand(operands.Bits(1), operands.Between(1, 255), x);
         b = Operands::FromSignificand(operands.Bits(1), operands.Between(1, 255), y);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     const Float48 actual = a / b;
     if (b.IsZero()) {
@@ -298,8 +314,7 @@ void CheckSums(bool subtract) {
       case 1: {  // the same magnitude or nearly, either sign: cancellation
         a = operands.Any();
         const uint64_t nudge = operands.Bits(operands.Between(0, 12));
-        const uint64_t fraction =
-            operands.OneIn(2) ? a.Fraction() + nudge : a.Fraction() - nudge;
+        const uint64_t fraction = operands.OneIn(2) ? a.Fraction() + nudge : a.Fraction() - nudge;
         b = Float48::FromParts(operands.Bits(1), a.Exponent(), fraction & AllOnes);
         if (operands.OneIn(4) && a.Exponent() > 1) {
           b = Float48::FromParts(operands.Bits(1), static_cast<uint8_t>(a.Exponent() - 1), AllOnes);

@@ -123,9 +123,22 @@ TEST(Float48Test, EveryZeroProducedIsSixZeroBytes) {
 }
 
 TEST(Float48Test, IntegersConvertExactly) {
-  std::vector<int32_t> values = {0,     1,     -1,         2,          3,        -32768,
-                                 32767, 65535, 639,        479,        1 << 24,  (1 << 24) + 1,
-                                 -((1 << 30) + 1), INT32_MAX, INT32_MAX - 1, INT32_MIN,
+  std::vector<int32_t> values = {0,
+                                 1,
+                                 -1,
+                                 2,
+                                 3,
+                                 -32768,
+                                 32767,
+                                 65535,
+                                 639,
+                                 479,
+                                 1 << 24,
+                                 (1 << 24) + 1,
+                                 -((1 << 30) + 1),
+                                 INT32_MAX,
+                                 INT32_MAX - 1,
+                                 INT32_MIN,
                                  INT32_MIN + 1};
   values.push_back(static_cast<uint16_t>(-1));
   values.push_back(int16_t{-1});
@@ -275,8 +288,7 @@ TEST(Float48Test, SumsRoundAfterAlignment) {
       {"2 - 2^-39", two - PowerOfTwo(-39), Float48::FromParts(false, 129, AllOnes)},
       // The bit below the kept ones is dropped, which turns 2 - (1.5 * 2^-39 + 2^-78), just
       // below a halfway point, into the halfway point itself, rounded away from zero.
-      {"2 - (1.5 * 2^-39 + 2^-78)",
-       two - Float48::FromParts(false, 90, (uint64_t{1} << 38) | 1),
+      {"2 - (1.5 * 2^-39 + 2^-78)", two - Float48::FromParts(false, 90, (uint64_t{1} << 38) | 1),
        Float48::FromParts(false, 129, AllOnes)},
       // Full cancellation to a value whose exponent needs renormalising.
       {"(1 + 2^-39) - 1", Float48::FromParts(false, 129, 1) - one, PowerOfTwo(-39)},

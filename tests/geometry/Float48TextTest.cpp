@@ -132,7 +132,8 @@ Status ReferenceParse(const std::string& text, Float48& value) {
 // Seed of the random cases, from WIREDEMO_SEED when set, printed so a failure can be replayed.
 uint64_t Seed(const char* test) {
   const char* fixed = std::getenv("WIREDEMO_SEED");
-  const uint64_t seed = fixed != nullptr ? std::strtoull(fixed, nullptr, 10) : std::random_device{}();
+  const uint64_t seed =
+      fixed != nullptr ? std::strtoull(fixed, nullptr, 10) : std::random_device{}();
   std::printf("%s: seed %llu (set WIREDEMO_SEED to replay)\n", test,
               static_cast<unsigned long long>(seed));
   return seed;
@@ -187,10 +188,37 @@ TEST(Float48TextTest, ReadsDecimals) {
 }
 
 TEST(Float48TextTest, RefusesMalformedText) {
-  const std::string_view cases[] = {
-      "", "+", "-", ".", "+.", "e5", ".e5", "1e", "1e+", "1E-", "1.2.3", "1..2", " 1", "1 ",
-      "- 1", "--1", "+-1", "1e--5", "1e5.5", "1e5e5", "inf", "-inf", "nan", "Infinity", "0x10",
-      "1,5", "1d5", "1f", "e", "\t1", std::string_view("1\0", 2)};
+  const std::string_view cases[] = {"",
+                                    "+",
+                                    "-",
+                                    ".",
+                                    "+.",
+                                    "e5",
+                                    ".e5",
+                                    "1e",
+                                    "1e+",
+                                    "1E-",
+                                    "1.2.3",
+                                    "1..2",
+                                    " 1",
+                                    "1 ",
+                                    "- 1",
+                                    "--1",
+                                    "+-1",
+                                    "1e--5",
+                                    "1e5.5",
+                                    "1e5e5",
+                                    "inf",
+                                    "-inf",
+                                    "nan",
+                                    "Infinity",
+                                    "0x10",
+                                    "1,5",
+                                    "1d5",
+                                    "1f",
+                                    "e",
+                                    "\t1",
+                                    std::string_view("1\0", 2)};
   const Float48 sentinel = FromBytes(0x81, 1, 2, 3, 4, 5);
   for (const std::string_view text : cases) {
     SCOPED_TRACE(std::string(text));
@@ -202,8 +230,12 @@ TEST(Float48TextTest, RefusesMalformedText) {
 
 TEST(Float48TextTest, RefusesValuesAboveTheLargest) {
   const Float48 sentinel = FromBytes(0x81, 1, 2, 3, 4, 5);
-  const std::string cases[] = {"1e39", "-2e38", "1.8e38", "1e999999999999",
-                               "1" + std::string(5000, '0'), "0.01e41",
+  const std::string cases[] = {"1e39",
+                               "-2e38",
+                               "1.8e38",
+                               "1e999999999999",
+                               "1" + std::string(5000, '0'),
+                               "0.01e41",
                                MidpointAbove(Float48::Largest()).Text(),
                                MidpointAbove(Float48::Largest()).Text(true)};
   for (const std::string& text : cases) {
@@ -323,16 +355,15 @@ TEST(Float48TextTest, ReadsLikeMpfrNearMidpoints) {
     const size_t keep = std::min(cut.digits.size(), size_t{10} + random() % 30);
     cut.exponent += static_cast<long>(cut.digits.size() - keep);
     cut.digits.resize(keep);
-    const Decimal texts[] = {half, OneBelow(half), Extended(half, "1"), Extended(half, tail),
-                             cut};
+    const Decimal texts[] = {half, OneBelow(half), Extended(half, "1"), Extended(half, tail), cut};
     for (const Decimal& d : texts) {
       const std::string text = d.Text(value.Negative());
       Float48 ours, reference;
       const Status expected = ReferenceParse(text, reference);
       ASSERT_EQ(Float48::Parse(text, ours), expected) << text;
       if (expected == Status::Ok) {
-      ASSERT_EQ(Hex(ours), Hex(reference)) << text;
-    }
+        ASSERT_EQ(Hex(ours), Hex(reference)) << text;
+      }
     }
   }
 }

@@ -41,18 +41,12 @@ TEST(BrailleFrameTest, OnePixelLightsOneDotOfOneCell) {
   };
   // Cells are 8 x 16 pixels here; dots 4 x 4 pixels, numbered down the left column first.
   const Case cases[] = {
-      {"top left pixel", 0, 0, 0, 0, 0x01},
-      {"last pixel of the first dot", 3, 3, 0, 0, 0x01},
-      {"second dot row", 0, 4, 0, 0, 0x02},
-      {"third dot row", 1, 9, 0, 0, 0x04},
-      {"bottom left dot", 2, 15, 0, 0, 0x40},
-      {"top right dot", 4, 0, 0, 0, 0x08},
-      {"right, second row", 7, 7, 0, 0, 0x10},
-      {"right, third row", 5, 11, 0, 0, 0x20},
-      {"bottom right dot", 7, 12, 0, 0, 0x80},
-      {"next cell across", 8, 0, 1, 0, 0x01},
-      {"next cell down", 0, 16, 0, 1, 0x01},
-      {"bottom right pixel", 639, 479, 79, 29, 0x80},
+      {"top left pixel", 0, 0, 0, 0, 0x01},    {"last pixel of the first dot", 3, 3, 0, 0, 0x01},
+      {"second dot row", 0, 4, 0, 0, 0x02},    {"third dot row", 1, 9, 0, 0, 0x04},
+      {"bottom left dot", 2, 15, 0, 0, 0x40},  {"top right dot", 4, 0, 0, 0, 0x08},
+      {"right, second row", 7, 7, 0, 0, 0x10}, {"right, third row", 5, 11, 0, 0, 0x20},
+      {"bottom right dot", 7, 12, 0, 0, 0x80}, {"next cell across", 8, 0, 1, 0, 0x01},
+      {"next cell down", 0, 16, 0, 1, 0x01},   {"bottom right pixel", 639, 479, 79, 29, 0x80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,12 +93,9 @@ TEST(BrailleFrameTest, ACellTakesTheBrightestOfItsColours) {
     uint8_t first, second, shown;
   };
   const Case cases[] = {
-      {"white over blue", 1, 15, 15},
-      {"light grey outshines dark grey", 8, 7, 7},
-      {"green outshines red", 2, 4, 2},
-      {"yellow outshines light cyan", 11, 14, 14},
-      {"light blue outshines brown", 6, 9, 9},
-      {"one colour alone", 5, 5, 5},
+      {"white over blue", 1, 15, 15},          {"light grey outshines dark grey", 8, 7, 7},
+      {"green outshines red", 2, 4, 2},        {"yellow outshines light cyan", 11, 14, 14},
+      {"light blue outshines brown", 6, 9, 9}, {"one colour alone", 5, 5, 5},
   };
   for (const Case& c : cases) {
     for (bool swapped : {false, true}) {
@@ -246,8 +237,7 @@ TEST(BrailleFrameTest, NeighbouringChangesShareOneCursorMove) {
   for (int x : {0, 8, 40, 320}) screen->At(x, 0) = 15;
   out.clear();
   braille.Render(*screen, out);
-  EXPECT_EQ(out,
-            "\x1b[3;11H\x1b[97m\xE2\xA0\x81\xE2\xA0\x81   \xE2\xA0\x81\x1b[34C\xE2\xA0\x81");
+  EXPECT_EQ(out, "\x1b[3;11H\x1b[97m\xE2\xA0\x81\xE2\xA0\x81   \xE2\xA0\x81\x1b[34C\xE2\xA0\x81");
 
   // An unchanged lit cell between two changes is rewritten as it is, in the pen's colour:
   // three bytes against four for the move.

@@ -65,7 +65,8 @@ TEST_F(GraphTest, BannerIsDrawnFromItsTopLeftCornerInColour15) {
       for (int column = 0; column < 8; ++column) {
         const bool set = (rows[row] & (0x80 >> column)) != 0;
         expectedLit += set;
-        SCOPED_TRACE(testing::Message() << "character " << i << " row " << row << " column " << column);
+        SCOPED_TRACE(testing::Message()
+                     << "character " << i << " row " << row << " column " << column);
         EXPECT_EQ(frame.At(10 + 8 * static_cast<int>(i) + column, 10 + row), set ? 15 : 0);
       }
     }

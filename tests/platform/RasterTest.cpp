@@ -122,8 +122,8 @@ bool DrawAndErase(Framebuffer& frame, const Segment& s, uint8_t color) {
       DrawLine(frame, s.X1, s.Y1, s.X2, s.Y2, color);
     for (const Pixel p : ref) {
       if (frame.At(p.X, p.Y) != color) {
-        ADD_FAILURE() << s << (reversed ? " reversed" : "") << " misses (" << p.X << ","
-                      << p.Y << ")";
+        ADD_FAILURE() << s << (reversed ? " reversed" : "") << " misses (" << p.X << "," << p.Y
+                      << ")";
         return false;
       }
       frame.At(p.X, p.Y) = 0;
@@ -150,7 +150,8 @@ TEST(DrawLineTest, ExactPixelsInEitherOrder) {
       {"shallow falling", {0, 0, 4, 1}, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}},
       {"shallow rising", {0, 1, 4, 0}, {{0, 1}, {1, 1}, {2, 0}, {3, 0}, {4, 0}}},
       {"steep", {0, 0, 1, 4}, {{0, 0}, {0, 1}, {0, 2}, {1, 3}, {1, 4}}},
-      {"shallow", {10, 20, 17, 22},
+      {"shallow",
+       {10, 20, 17, 22},
        {{10, 20}, {11, 20}, {12, 21}, {13, 21}, {14, 21}, {15, 21}, {16, 22}, {17, 22}}},
       {"clipped diagonal", {-5, 0, 5, 10}, {{0, 5}, {1, 6}, {2, 7}, {3, 8}, {4, 9}, {5, 10}}},
       {"clipped row", {-30000, 479, 2, 479}, {{0, 479}, {1, 479}, {2, 479}}},
@@ -222,17 +223,23 @@ TEST(DrawLineTest, RandomSegmentsMatchTheWholeLineOnScreen) {
              uniform(-3000, 3480)};
         break;
       case 2:
-        s = {uniform(0, W - 1), uniform(0, H - 1), uniform(-32768, 32767),
-             uniform(-32768, 32767)};
+        s = {uniform(0, W - 1), uniform(0, H - 1), uniform(-32768, 32767), uniform(-32768, 32767)};
         break;
       default: {
         const int16_t x = uniform(-12, W + 11), y = uniform(-12, H + 11);
         int dx = uniform(-12, 12), dy = uniform(-12, 12);
         switch (rng() % 8) {
-          case 0: dy = 0; break;
-          case 1: dx = 0; break;
-          case 2: dy = (rng() % 2) ? dx : -dx; break;
-          default: break;
+          case 0:
+            dy = 0;
+            break;
+          case 1:
+            dx = 0;
+            break;
+          case 2:
+            dy = (rng() % 2) ? dx : -dx;
+            break;
+          default:
+            break;
         }
         s = {x, y, static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy)};
       }
@@ -253,8 +260,7 @@ TEST(DrawLineTest, RandomSegmentsMatchTheWholeLineOnScreen) {
       DrawAndErase(*frame, segments[i], 1);
       if (!IsBlank(*frame)) {
         ADD_FAILURE() << segments[i] << " sets pixels off the line, e.g. ("
-                      << SetPixels(*frame).begin()->X << "," << SetPixels(*frame).begin()->Y
-                      << ")";
+                      << SetPixels(*frame).begin()->X << "," << SetPixels(*frame).begin()->Y << ")";
         return;
       }
     }
@@ -341,7 +347,12 @@ TEST(DrawTextTest, ClipsAtEveryEdge) {
 TEST(DrawTextTest, CharactersWithoutGlyphDrawNothingButAdvance) {
   auto withCodes = std::make_unique<Framebuffer>();
   auto withSpaces = std::make_unique<Framebuffer>();
-  DrawText(*withCodes, 30, 30, std::string_view("A\x01" "B\x7F\x80\xFF" "C\n", 9), 5);
+  DrawText(*withCodes, 30, 30,
+           std::string_view("A\x01"
+                            "B\x7F\x80\xFF"
+                            "C\n",
+                            9),
+           5);
   DrawText(*withSpaces, 30, 30, "A B   C  ", 5);
   EXPECT_EQ(SetPixels(*withCodes), SetPixels(*withSpaces));
   EXPECT_FALSE(IsBlank(*withCodes));

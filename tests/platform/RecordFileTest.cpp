@@ -39,7 +39,8 @@ class RecordFileTest : public ::testing::Test {
 
   void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream out(Path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> ReadBytes(const std::string& name) const {
     std::ifstream in(Path(name), std::ios::binary);
@@ -149,8 +150,8 @@ TEST_F(RecordFileTest, OpeningGivesTheCodesOfItsFailures) {
 // gives up root's permission override first so the check is the one a user meets.
 TEST_F(RecordFileTest, AReadOnlyFileIsRefusedWith5) {
   WriteBytes("readonly", {0, 0, 0, 0, 0, 0});
-  fs::permissions(Path("readonly"), fs::perms::owner_read | fs::perms::group_read |
-                                        fs::perms::others_read);
+  fs::permissions(Path("readonly"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string path = Path("readonly");
   EXPECT_EQ(InChild([&] {
               if (!BecomeUnprivileged()) return 254;

@@ -43,7 +43,8 @@ TEST(DemoStartTest, ErrorHaltWritesItsReportAndExitsWith1) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "ErrorHalt(" << c.isFileError << ", " << c.code << ")");
-    const RunResult result = RunProgram(Headless({Probes + "/probe_errorhalt", c.isFileError, c.code}));
+    const RunResult result =
+        RunProgram(Headless({Probes + "/probe_errorhalt", c.isFileError, c.code}));
     EXPECT_EQ(result.Out, c.out);
     EXPECT_EQ(result.Err, "");
     EXPECT_TRUE(result.Exited) << result.Describe();
@@ -71,7 +72,8 @@ TEST(DemoStartTest, AForcedDisplayThatCannotStartEndsWithTheVgaReport) {
 
 TEST(DemoStartTest, MemoryForTheScreenThatCannotBeHadIsReported) {
   const RunResult result = RunProgram(Headless({Probes + "/probe_nomemory"}));
-  if (result.Exited && result.ExitCode == 77) GTEST_SKIP() << "address space cannot be limited here";
+  if (result.Exited && result.ExitCode == 77)
+    GTEST_SKIP() << "address space cannot be limited here";
   EXPECT_EQ(result.Out,
             "Graphics error: Not enough memory to load driver\n\n"
             "  It seems as though your computer does not support VGA\n");

@@ -43,7 +43,8 @@ TEST(InterruptedCallsTest, SignalsThatDoNotEndTheDemoNeitherEndNorStopItsFrames)
   };
   const Case cases[] = {
       {"SIGUSR1 whose handler does not restart calls",
-       std::string(WIREDEMO_PROBES) + "/probe_interrupted", {SIGUSR1}},
+       std::string(WIREDEMO_PROBES) + "/probe_interrupted",
+       {SIGUSR1}},
       {"SIGSTOP then SIGCONT", WIREDEMO_DEMO, {SIGSTOP, SIGCONT}},
       {"SIGWINCH, SIGCHLD and SIGURG", WIREDEMO_DEMO, {SIGWINCH, SIGCHLD, SIGURG}},
   };

@@ -75,7 +75,8 @@ TEST(SceneDemoTest, FilesThatCannotBeLoadedEndTheDemoWithTheFirstFilesReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDirectory dir;
-    for (const auto& [file, kind] : {std::pair{"OBJ1.3DD", c.obj1}, std::pair{"OBJ2.3DD", c.obj2}}) {
+    for (const auto& [file, kind] :
+         {std::pair{"OBJ1.3DD", c.obj1}, std::pair{"OBJ2.3DD", c.obj2}}) {
       if (kind == nullptr) continue;
       const std::string k = kind;
       if (k == "folder") {

@@ -77,7 +77,8 @@ std::string RandomModel(std::mt19937& random) {
   std::vector<Float48> values = {withFraction(vertices)};
   for (int i = 0; i < 3 * vertices; ++i) values.push_back(value());
   values.push_back(withFraction(edges));
-  for (int i = 0; i < 2 * edges; ++i) values.push_back(withFraction(1 + static_cast<int32_t>(random() % vertices)));
+  for (int i = 0; i < 2 * edges; ++i)
+    values.push_back(withFraction(1 + static_cast<int32_t>(random() % vertices)));
   return Records(values);
 }
 
@@ -107,10 +108,11 @@ TEST(Wire3ddTest, DumpNamesWhatTheTextCannotKeep) {
   const RunResult dump = Tool({"dump", "ODD.3DD"}, dir);
   EXPECT_EQ(dump.ShellStatus(), 0) << dump.Describe();
   EXPECT_EQ(dump.Out, "# ODD.3DD, dumped by wire3dd\nvertices 1\n5 0 0\nedges 0\n");
-  EXPECT_EQ(dump.Err,
-            "wire3dd: ODD.3DD: record 2: vertex 1 Y is a zero with non-zero bytes after its first; "
-            "loading reads 0, and its text builds back to six zero bytes\n"
-            "wire3dd: ODD.3DD: 4 bytes after the last record, from byte 30; loading ignores them\n");
+  EXPECT_EQ(
+      dump.Err,
+      "wire3dd: ODD.3DD: record 2: vertex 1 Y is a zero with non-zero bytes after its first; "
+      "loading reads 0, and its text builds back to six zero bytes\n"
+      "wire3dd: ODD.3DD: 4 bytes after the last record, from byte 30; loading ignores them\n");
 }
 
 TEST(Wire3ddTest, BuildTakesTheNearestValueOfEachDecimal) {
@@ -118,9 +120,8 @@ TEST(Wire3ddTest, BuildTakesTheNearestValueOfEachDecimal) {
   dir.WriteFile("model.txt", "# two points\nvertices 2\n1.7 -0.1 0\n0 0 1e-3\nedges 1\n1 2\n");
   const RunResult build = Tool({"build", "model.txt", "-o", "model.3DD"}, dir);
   ASSERT_EQ(build.ShellStatus(), 0) << build.Describe();
-  const std::string expected = Records({2}) +
-                               std::string("\x81\x9A\x99\x99\x99\x59", 6) +  // 1.7
-                               std::string("\x7D\xCD\xCC\xCC\xCC\xCC", 6) +  // -0.1
+  const std::string expected = Records({2}) + std::string("\x81\x9A\x99\x99\x99\x59", 6) +  // 1.7
+                               std::string("\x7D\xCD\xCC\xCC\xCC\xCC", 6) +                 // -0.1
                                Records({0, 0, 0, Decimal("0.001"), 1, 1, 2});
   EXPECT_EQ(dir.ReadFile("model.3DD"), expected);
 }
@@ -179,7 +180,8 @@ TEST(Wire3ddTest, ImportRefusesModelsTooLargeForAnObjectFile) {
   std::string text;
   for (int i = 0; i < 50; ++i) text += "v " + std::to_string(i) + " 0 0\n";
   for (int i = 1; i + 2 <= 50; i += 2) {
-    text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    text +=
+        "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
   }
   dir.WriteFile("big.obj", text);
   const RunResult result = Tool({"import", "big.obj", "-o", "BIG.3DD"}, dir);
@@ -199,16 +201,21 @@ TEST(Wire3ddTest, InfoGivesTheReasonForEachFileTheDemoRefuses) {
     const char* loads;
   } cases[] = {
       {"41 vertices", Records({41}) + std::string(6 * 123, '\0') + Records({0}),
-       "record 0: the vertex count 41 is more than 40", "140, the model does not fit a wireframe object"},
+       "record 0: the vertex count 41 is more than 40",
+       "140, the model does not fit a wireframe object"},
       {"71 edges", Records({1, 0, 0, 0, 71}) + std::string(6 * 142, '\0'),
-       "record 4: the edge count 71 is more than 70", "140, the model does not fit a wireframe object"},
+       "record 4: the edge count 71 is more than 70",
+       "140, the model does not fit a wireframe object"},
       {"-1 vertices", Records({-1, 0}), "record 0: the vertex count -1 is negative",
        "140, the model does not fit a wireframe object"},
       {"edge end 0", Records({2, 0, 0, 0, 1, 0, 0, 1, 0, 2}),
-       "record 8: edge 1 from 0 is not one of the vertices 1 to 2", "140, the model does not fit a wireframe object"},
+       "record 8: edge 1 from 0 is not one of the vertices 1 to 2",
+       "140, the model does not fit a wireframe object"},
       {"edge end N+1", Records({2, 0, 0, 0, 1, 0, 0, 1, 1, 3}),
-       "record 9: edge 1 to 3 is not one of the vertices 1 to 2", "140, the model does not fit a wireframe object"},
-      {"count 1e30", Records({Decimal("1e30"), 0}), "record 0: the vertex count 1e+30 is more than 40",
+       "record 9: edge 1 to 3 is not one of the vertices 1 to 2",
+       "140, the model does not fit a wireframe object"},
+      {"count 1e30", Records({Decimal("1e30"), 0}),
+       "record 0: the vertex count 1e+30 is more than 40",
        "140, the model does not fit a wireframe object"},
       {"count 65536", Records({65536, 0}), "record 0: the vertex count 65536 is more than 40",
        "140, the model does not fit a wireframe object"},
@@ -217,7 +224,8 @@ TEST(Wire3ddTest, InfoGivesTheReasonForEachFileTheDemoRefuses) {
       {"short file", cube.substr(0, 100),
        "record 16: vertex 6 X is cut short: the file is 100 bytes long",
        "100, the file ends before a value is read in full"},
-      {"no edge count", cube.substr(0, 6 * 37), "record 37: the edge count is missing: the file is 222 bytes long",
+      {"no edge count", cube.substr(0, 6 * 37),
+       "record 37: the edge count is missing: the file is 222 bytes long",
        "100, the file ends before a value is read in full"},
       {"empty", "", "record 0: the vertex count is missing: the file is 0 bytes long",
        "100, the file ends before a value is read in full"},
@@ -232,8 +240,8 @@ TEST(Wire3ddTest, InfoGivesTheReasonForEachFileTheDemoRefuses) {
         << result.Out;
     EXPECT_NE(result.Out.find(std::string("  loads     no (") + c.loads + ")\n"), std::string::npos)
         << result.Out;
-    EXPECT_EQ(result.Err, std::string("wire3dd: MODEL.3DD: the demo refuses it (") + c.loads + "): " +
-                              c.problem + "\n");
+    EXPECT_EQ(result.Err, std::string("wire3dd: MODEL.3DD: the demo refuses it (") + c.loads +
+                              "): " + c.problem + "\n");
   }
 }
 
@@ -242,16 +250,17 @@ TEST(Wire3ddTest, InfoOfAFileTheDemoLoadsStillTellsWhatLoadingCutsOff) {
   dir.WriteFile("ODD.3DD", Records({Decimal("1.9"), 0, 0, 0, 0}) + "xyz");
   const RunResult result = Tool({"info", "ODD.3DD"}, dir);
   EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
-  EXPECT_EQ(result.Out,
-            "ODD.3DD\n"
-            "  vertices  1 (stored as 1.9)\n"
-            "  edges     0\n"
-            "  size      33 bytes; the counts announce 30 = 6 x (2 + 3 x 1 + 2 x 0)\n"
-            "  box       x 0 to 0, y 0 to 0, z 0 to 0\n"
-            "  centre    0 0 0\n"
-            "  problem   record 0: the vertex count 1.9 is not a whole number; loading takes it as 1\n"
-            "  problem   3 bytes after the last record, from byte 30; loading ignores them\n"
-            "  loads     yes\n");
+  EXPECT_EQ(
+      result.Out,
+      "ODD.3DD\n"
+      "  vertices  1 (stored as 1.9)\n"
+      "  edges     0\n"
+      "  size      33 bytes; the counts announce 30 = 6 x (2 + 3 x 1 + 2 x 0)\n"
+      "  box       x 0 to 0, y 0 to 0, z 0 to 0\n"
+      "  centre    0 0 0\n"
+      "  problem   record 0: the vertex count 1.9 is not a whole number; loading takes it as 1\n"
+      "  problem   3 bytes after the last record, from byte 30; loading ignores them\n"
+      "  loads     yes\n");
   EXPECT_EQ(result.Err, "");
 }
 
@@ -307,8 +316,8 @@ TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
     SCOPED_TRACE(frame);
     demo.Frame();
     const std::vector<uint8_t> screen = demo.Pixels();
-    const DecodedImage png =
-        DecodePng((dir.Path() / "frames" / ("frame-000" + std::to_string(frame) + ".png")).string());
+    const DecodedImage png = DecodePng(
+        (dir.Path() / "frames" / ("frame-000" + std::to_string(frame) + ".png")).string());
     EXPECT_EQ(png.Pixels, screen);
     const DecodedGif::Frame& image = gif.Frames[frame - 1];
     EXPECT_EQ(image.Width, 640);
@@ -324,15 +333,17 @@ TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
   // Something was drawn besides the banner, and only in the drawing colour.
   const std::vector<uint8_t> screen = demo.Pixels();
   EXPECT_GT(std::count(screen.begin(), screen.end(), 15), 2000);
-  EXPECT_EQ(std::count(screen.begin(), screen.end(), 0) + std::count(screen.begin(), screen.end(), 15),
-            static_cast<long>(screen.size()));
+  EXPECT_EQ(
+      std::count(screen.begin(), screen.end(), 0) + std::count(screen.begin(), screen.end(), 15),
+      static_cast<long>(screen.size()));
 }
 
 TEST(Wire3ddTest, RenderDrawsOneModelCentredAndTurnedAsTheObjectsDo) {
   TempDirectory dir;
   const RunResult plain = Tool({"render", Data("OBJ2.3DD"), "-o", "plain.png"}, dir);
   ASSERT_EQ(plain.ShellStatus(), 0) << plain.Describe();
-  const RunResult turned = Tool({"render", Data("OBJ2.3DD"), "-o", "turned.png", "--turn", "30,-20.5,45"}, dir);
+  const RunResult turned =
+      Tool({"render", Data("OBJ2.3DD"), "-o", "turned.png", "--turn", "30,-20.5,45"}, dir);
   ASSERT_EQ(turned.ShellStatus(), 0) << turned.Describe();
 
   setenv("WIREDEMO_DISPLAY", "headless", 1);
@@ -365,22 +376,30 @@ TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
       {{}, "usage: wire3dd COMMAND [ARGUMENTS]\n"},
       {{"frobnicate"}, "wire3dd: unknown command frobnicate (see 'wire3dd --help')\n"},
       {{"info"}, "wire3dd info: no object file given (see 'wire3dd info --help')\n"},
-      {{"info", "--all", "OBJ1.3DD"}, "wire3dd info: unknown option --all (see 'wire3dd info --help')\n"},
-      {{"dump", "a.3DD", "b.3DD"}, "wire3dd dump: give exactly one object file (see 'wire3dd dump --help')\n"},
-      {{"build", "m.txt"}, "wire3dd build: no output given (-o FILE) (see 'wire3dd build --help')\n"},
-      {{"build", "m.txt", "-o"}, "wire3dd build: option -o needs a value (see 'wire3dd build --help')\n"},
+      {{"info", "--all", "OBJ1.3DD"},
+       "wire3dd info: unknown option --all (see 'wire3dd info --help')\n"},
+      {{"dump", "a.3DD", "b.3DD"},
+       "wire3dd dump: give exactly one object file (see 'wire3dd dump --help')\n"},
+      {{"build", "m.txt"},
+       "wire3dd build: no output given (-o FILE) (see 'wire3dd build --help')\n"},
+      {{"build", "m.txt", "-o"},
+       "wire3dd build: option -o needs a value (see 'wire3dd build --help')\n"},
       {{"import", "m.obj", "-o", "M.3DD", "--size", "-3"},
        "wire3dd import: --size needs a positive number, not -3 (see 'wire3dd import --help')\n"},
       {{"render", "OBJ1.3DD", "-o", "x.gif"},
        "wire3dd render: the output must end in .png (see 'wire3dd render --help')\n"},
       {{"render", "OBJ1.3DD", "-o", "x.png", "--turn", "1,2"},
-       "wire3dd render: --turn needs three numbers of degrees X,Y,Z, not 1,2 (see 'wire3dd render --help')\n"},
+       "wire3dd render: --turn needs three numbers of degrees X,Y,Z, not 1,2 (see 'wire3dd render "
+       "--help')\n"},
       {{"record", "--frames", "2.5", "-o", "x.gif"},
-       "wire3dd record: --frames needs a whole number from 1 to 1000000, not 2.5 (see 'wire3dd record --help')\n"},
+       "wire3dd record: --frames needs a whole number from 1 to 1000000, not 2.5 (see 'wire3dd "
+       "record --help')\n"},
       {{"record", "--frames=0", "-o", "x.gif"},
-       "wire3dd record: --frames needs a whole number from 1 to 1000000, not 0 (see 'wire3dd record --help')\n"},
+       "wire3dd record: --frames needs a whole number from 1 to 1000000, not 0 (see 'wire3dd "
+       "record --help')\n"},
       {{"record", "-o", "x.bmp"},
-       "wire3dd record: the output must end in .gif or .png, or be an existing folder (see 'wire3dd record --help')\n"},
+       "wire3dd record: the output must end in .gif or .png, or be an existing folder (see "
+       "'wire3dd record --help')\n"},
       {{"record", "-o", "a.gif", "--output", "b.gif"},
        "wire3dd record: option --output is given twice (see 'wire3dd record --help')\n"},
   };
@@ -412,16 +431,22 @@ TEST(Wire3ddTest, UnreadableInputsAndUnwritableOutputsFailWithOneAndLeaveNothing
     std::vector<std::string> args;
     const char* err;
   } cases[] = {
-      {{"info", "missing.3DD"}, "wire3dd: missing.3DD: cannot be read: No such file or directory\n"},
+      {{"info", "missing.3DD"},
+       "wire3dd: missing.3DD: cannot be read: No such file or directory\n"},
       {{"dump", "folder"}, "wire3dd: folder: is a folder\n"},
-      {{"dump", "SHORT.3DD"}, "wire3dd: SHORT.3DD: record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
-      {{"build", "missing.txt", "-o", "M.3DD"}, "wire3dd: missing.txt: cannot be read: No such file or directory\n"},
-      {{"build", "bad.txt", "-o", "M.3DD"}, "wire3dd: bad.txt:4: edge end 2 is not one of the 1 vertices\n"},
+      {{"dump", "SHORT.3DD"},
+       "wire3dd: SHORT.3DD: record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
+      {{"build", "missing.txt", "-o", "M.3DD"},
+       "wire3dd: missing.txt: cannot be read: No such file or directory\n"},
+      {{"build", "bad.txt", "-o", "M.3DD"},
+       "wire3dd: bad.txt:4: edge end 2 is not one of the 1 vertices\n"},
       {{"build", "good.txt", "-o", "nowhere/M.3DD"},
        "wire3dd: nowhere/M.3DD: cannot be written: No such file or directory\n"},
       {{"import", "cube.obj", "-o", "folder"}, "wire3dd: folder: is a folder\n"},
-      {{"import", "bad.obj", "-o", "M.3DD"}, "wire3dd: bad.obj:2: a face needs at least three corners\n"},
-      {{"render", "missing.3DD", "-o", "M.png"}, "wire3dd: missing.3DD: cannot be loaded (2, file not found)\n"},
+      {{"import", "bad.obj", "-o", "M.3DD"},
+       "wire3dd: bad.obj:2: a face needs at least three corners\n"},
+      {{"render", "missing.3DD", "-o", "M.png"},
+       "wire3dd: missing.3DD: cannot be loaded (2, file not found)\n"},
       {{"render", "SHORT.3DD", "-o", "M.png"},
        "wire3dd: SHORT.3DD: cannot be loaded (100, the file ends before a value is read in full): "
        "record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
@@ -471,12 +496,14 @@ TEST(Wire3ddTest, AWriteThatFailsPartWayLeavesTheOldFile) {
   for (const auto& command : commands) {
     SCOPED_TRACE(::testing::PrintToString(command));
     RunOptions options;
-    options.Args = {"/bin/bash", "-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"", WIREDEMO_TOOL};
+    options.Args = {"/bin/bash", "-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"",
+                    WIREDEMO_TOOL};
     options.Args.insert(options.Args.end(), command.begin(), command.end());
     options.Directory = dir.Path();
     const RunResult result = RunProgram(options);
     EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
-    EXPECT_EQ(result.Err.rfind("wire3dd: " + command[command.size() - 1] + ": ", 0), 0u) << result.Err;
+    EXPECT_EQ(result.Err.rfind("wire3dd: " + command[command.size() - 1] + ": ", 0), 0u)
+        << result.Err;
   }
   EXPECT_EQ(Names(dir.Path()), before);
   EXPECT_EQ(dir.ReadFile("M.gif"), "old gif");
@@ -490,8 +517,8 @@ TEST(Wire3ddTest, RecordShowsItsProgressOnATerminal) {
   dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
   RunOptions options;
   // script runs the command on a new pty and copies what reaches the pty to its own output.
-  options.Args = {"/usr/bin/script", "-qfec", std::string(WIREDEMO_TOOL) + " record --frames 3 -o a.gif",
-                  "/dev/null"};
+  options.Args = {"/usr/bin/script", "-qfec",
+                  std::string(WIREDEMO_TOOL) + " record --frames 3 -o a.gif", "/dev/null"};
   options.Directory = dir.Path();
   const RunResult result = RunProgram(options);
   ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();

@@ -28,8 +28,7 @@ int InChild(const std::function<int()>& body) {
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(body());
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 
@@ -115,8 +114,7 @@ TEST_F(ObjectFileFaultTest, LoadUnderInjectedFaults) {
        [] {
          const rlimit few{16, 16};
          if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
-         while (::open("/dev/null", O_RDONLY) >= 0) {
-         }
+         while (::open("/dev/null", O_RDONLY) >= 0) {}
          return errno == EMFILE;
        },
        false, TooManyOpenFiles},

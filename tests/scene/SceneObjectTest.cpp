@@ -52,10 +52,16 @@ TEST_F(SceneObjectTest, MoveToStepsInWholeUnitsThroughMoveBy) {
     std::array<int16_t, 3> moves;
     Point3D after;
   } cases[] = {
-      {"halves and quarters", {Decimal("10.25"), Decimal("-3.75"), Decimal("0.5")}, Origin,
-       {-10, 4, -1}, {Decimal("0.25"), Decimal("0.25"), Decimal("-0.5")}},
-      {"halves away from zero, a step cut to 16 bits", Origin, {70000, Decimal("-2.5"),
-       Decimal("0.5")}, {4464, -3, 1}, {4464, -3, 1}},
+      {"halves and quarters",
+       {Decimal("10.25"), Decimal("-3.75"), Decimal("0.5")},
+       Origin,
+       {-10, 4, -1},
+       {Decimal("0.25"), Decimal("0.25"), Decimal("-0.5")}},
+      {"halves away from zero, a step cut to 16 bits",
+       Origin,
+       {70000, Decimal("-2.5"), Decimal("0.5")},
+       {4464, -3, 1},
+       {4464, -3, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

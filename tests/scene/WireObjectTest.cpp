@@ -31,7 +31,8 @@ TEST_F(WireObjectTest, ACubeSavedAndLoadedBackHasIdenticalTablesIn300Bytes) {
   const std::vector<uint8_t> bytes = ReadBytes("cube.3dd");
   ASSERT_EQ(bytes.size(), 300u);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6),
-            (std::vector<uint8_t>{0x84, 0, 0, 0, 0, 0})) << "the count 8 comes first";
+            (std::vector<uint8_t>{0x84, 0, 0, 0, 0, 0}))
+      << "the count 8 comes first";
   EXPECT_EQ(Names(), std::vector<std::string>{"cube.3dd"});
 
   WireObject loaded(Path("cube.3dd"), 15);
@@ -73,7 +74,8 @@ TEST_F(WireObjectTest, AFileThatEndsEarlyGives100AndLeavesAnEmptyObject) {
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"empty", {}},
-      {"no edge count", {0x81, 0, 0, 0, 0, 0, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"no edge count",
+       {0x81, 0, 0, 0, 0, 0, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"a record cut short", {0x81, 0, 0}},
   };
   for (const Case& c : cases) {

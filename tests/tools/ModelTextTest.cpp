@@ -80,7 +80,8 @@ TEST(ModelTextTest, FileToTextToFileIsExactForAnyValues) {
       return Float48(whole) + Float48(static_cast<int32_t>(random() % 1000)) / Float48(1000);
     };
     model.VertexCount = withFraction(vertices);
-    for (int i = 0; i < vertices; ++i) model.Vertices.push_back({anyValue(), anyValue(), anyValue()});
+    for (int i = 0; i < vertices; ++i)
+      model.Vertices.push_back({anyValue(), anyValue(), anyValue()});
     model.EdgeCount = withFraction(edges);
     for (int i = 0; i < edges; ++i) {
       model.Edges.push_back({withFraction(1 + static_cast<int>(random() % vertices)),

@@ -125,17 +125,23 @@ TEST(ObjImportTest, ModelsTooLargeForAnObjectAreRefusedWithTheirCounts) {
   for (int i = 1; i <= 41; ++i) path += "v " + std::to_string(i) + " 0 0\n";
   path += "l";
   for (int i = 1; i <= 41; ++i) path += " " + std::to_string(i);
-  for (int i = 1; i <= 13; ++i) complete += "v " + std::to_string(i) + " " + std::to_string(i * i) + " 0\n";
+  for (int i = 1; i <= 13; ++i)
+    complete += "v " + std::to_string(i) + " " + std::to_string(i * i) + " 0\n";
   for (int a = 1; a <= 13; ++a) {
-    for (int b = a + 1; b <= 13; ++b) complete += "l " + std::to_string(a) + " " + std::to_string(b) + "\n";
+    for (int b = a + 1; b <= 13; ++b)
+      complete += "l " + std::to_string(a) + " " + std::to_string(b) + "\n";
   }
   struct Case {
     const char* name;
     std::string text;
     const char* message;
   } cases[] = {
-      {"41 vertices", path, "the wireframe has 41 vertices and 40 edges; an object file holds at most 40 vertices and 70 edges"},
-      {"78 edges", complete, "the wireframe has 13 vertices and 78 edges; an object file holds at most 40 vertices and 70 edges"},
+      {"41 vertices", path,
+       "the wireframe has 41 vertices and 40 edges; an object file holds at most 40 vertices and "
+       "70 edges"},
+      {"78 edges", complete,
+       "the wireframe has 13 vertices and 78 edges; an object file holds at most 40 vertices and "
+       "70 edges"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,20 +161,24 @@ TEST(ObjImportTest, BadInputNamesItsLine) {
   } cases[] = {
       {"v 1 2\n", 1, "a vertex needs three coordinates \"v x y z\""},
       {"\nv 1 x 3\n", 2, "the coordinate \"x\" is not a number"},
-      {"v 1 2 1e39\n", 1, "the coordinate \"1e39\" is beyond the largest number an object file holds"},
+      {"v 1 2 1e39\n", 1,
+       "the coordinate \"1e39\" is beyond the largest number an object file holds"},
       {"v 0 0 0\nv 1 0 0\nf 1 2\n", 3, "a face needs at least three corners"},
       {"v 0 0 0\nl 1\n", 2, "a line needs at least two points"},
       {"v 0 0 0\nv 1 0 0\nl 1 3\n", 3, "vertex 3 is not defined; 2 vertices so far"},
       {"v 0 0 0\nv 1 0 0\nl 2 -3\n", 3, "vertex -3 is not defined; 2 vertices so far"},
       {"v 0 0 0\nv 1 0 0\nl 0 1\n", 3, "vertex number 0 in \"0\": vertices count from 1"},
       {"v 0 0 0\nv 1 0 0\nl 1/2/3/4 2\n", 3, "the corner \"1/2/3/4\" has more than three parts"},
-      {"v 0 0 0\nv 1 0 0\nl 1/x 2\n", 3, "the corner \"1/x\" is not of the form v, v/vt, v/vt/vn or v//vn"},
-      {"v 0 0 0\nv 1 0 0\nl /1 2\n", 3, "the corner \"/1\" is not of the form v, v/vt, v/vt/vn or v//vn"},
+      {"v 0 0 0\nv 1 0 0\nl 1/x 2\n", 3,
+       "the corner \"1/x\" is not of the form v, v/vt, v/vt/vn or v//vn"},
+      {"v 0 0 0\nv 1 0 0\nl /1 2\n", 3,
+       "the corner \"/1\" is not of the form v, v/vt, v/vt/vn or v//vn"},
       {"v 0 0 0\nv 1 0 0\nl 99999999999999999999999 2\n", 3,
        "vertex 99999999999999999999999 is not defined; 2 vertices so far"},
       // A joined line is reported by its first line.
       {"v 0 0 0\nv 1 0 0\nl 1 \\\n 3\n", 3, "vertex 3 is not defined; 2 vertices so far"},
-      {"v 0 0 0\n# only comments and vertices\n", 0, "the model has no faces or lines, so no edges to draw"},
+      {"v 0 0 0\n# only comments and vertices\n", 0,
+       "the model has no faces or lines, so no edges to draw"},
       {"v 1 1 1\nv 1 1 1\nl 1 2\n", 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -180,8 +190,9 @@ TEST(ObjImportTest, BadInputNamesItsLine) {
     options.Size = 100;
     EXPECT_FALSE(Import(c.text, model, error, options));
     EXPECT_EQ(error.Line, c.line);
-    EXPECT_EQ(error.Message,
-              c.message ? c.message : "the model's vertices all lie on one point, so it has no size");
+    EXPECT_EQ(error.Message, c.message
+                                 ? c.message
+                                 : "the model's vertices all lie on one point, so it has no size");
   }
 }
 
@@ -198,9 +209,9 @@ TEST(ObjImportTest, JoinedLinesAndCarriageReturnsRead) {
 TEST(ObjImportTest, AnyTextGivesAModelThatFitsOrAReason) {
   // Lines of elements with corners that are mostly sound, and now and then something odd.
   const std::vector<std::string> elements = {"v", "f", "f", "l", "l", "vt", "#", "g", "\\"};
-  const std::vector<std::string> words = {"1", "2", "3", "4", "-1", "-2", "2/1", "3//2", "1/1/1",
-                                          "0", "9", "1.5", "-7e-40", "1e38", "x", "/", "//",
-                                          "1/2/3/4", "\\", "#"};
+  const std::vector<std::string> words = {"1",    "2",     "3",  "4",       "-1",  "-2",     "2/1",
+                                          "3//2", "1/1/1", "0",  "9",       "1.5", "-7e-40", "1e38",
+                                          "x",    "/",     "//", "1/2/3/4", "\\",  "#"};
   std::mt19937 random(20240601);
   int imported = 0;
   for (int round = 0; round < 3000; ++round) {

@@ -46,7 +46,8 @@ TEST(ObjectFileReportTest, ShippedModelsAreDescribedAsLoadSeesThem) {
 
 // What loading accepts although it reads it otherwise than it looks.
 TEST(ObjectFileReportTest, AcceptedOddities) {
-  const std::vector<uint8_t> cut = Records({Decimal("3.9"), 0, 0, 0, 1, 0, 0, 2, 0, 0, 1, 1, Decimal("2.99")});
+  const std::vector<uint8_t> cut =
+      Records({Decimal("3.9"), 0, 0, 0, 1, 0, 0, 2, 0, 0, 1, 1, Decimal("2.99")});
   std::vector<uint8_t> trailing = Records({1, 0, 0, 0, 0});
   trailing.insert(trailing.end(), {1, 2, 3, 4, 5, 6, 7});
   std::vector<uint8_t> dirtyZero = Records({1, 5, 0, 0, 0});
@@ -58,10 +59,13 @@ TEST(ObjectFileReportTest, AcceptedOddities) {
     const char* text;
   } cases[] = {
       {"count 3.9", cut, 0, "the vertex count 3.9 is not a whole number; loading takes it as 3"},
-      {"edge end 2.99", cut, 12, "edge 1 to 2.99 is not a whole number; loading takes it as vertex 2"},
-      {"trailing bytes", trailing, -1, "7 bytes after the last record, from byte 30; loading ignores them"},
+      {"edge end 2.99", cut, 12,
+       "edge 1 to 2.99 is not a whole number; loading takes it as vertex 2"},
+      {"trailing bytes", trailing, -1,
+       "7 bytes after the last record, from byte 30; loading ignores them"},
       {"dirty zero", dirtyZero, 2,
-       "vertex 1 Y is a zero with non-zero bytes after its first; loading reads 0, and its text builds back to six zero bytes"},
+       "vertex 1 Y is a zero with non-zero bytes after its first; loading reads 0, and its text "
+       "builds back to six zero bytes"},
   };
   TempFolder folder;
   for (const Case& c : cases) {
@@ -81,18 +85,33 @@ TEST(ObjectFileReportTest, AcceptedOddities) {
 // info's verdict and its reasons never disagree with the demo.
 TEST(ObjectFileReportTest, RefusesExactlyWhatLoadRefuses) {
   std::mt19937 random(7);
-  const std::vector<Float48> oddValues = {0, 1, 2, -1, 40, 41, 70, 71, 256, 65536, Decimal("1e30"),
-                                          Decimal("-1e30"), Decimal("2.5"), Decimal("0.5"),
-                                          Decimal("-0.5"), Decimal("39.99")};
+  const std::vector<Float48> oddValues = {0,
+                                          1,
+                                          2,
+                                          -1,
+                                          40,
+                                          41,
+                                          70,
+                                          71,
+                                          256,
+                                          65536,
+                                          Decimal("1e30"),
+                                          Decimal("-1e30"),
+                                          Decimal("2.5"),
+                                          Decimal("0.5"),
+                                          Decimal("-0.5"),
+                                          Decimal("39.99")};
   TempFolder folder;
   int refused = 0;
   for (int round = 0; round < 400; ++round) {
     const int vertices = static_cast<int>(random() % 6);
     const int edges = static_cast<int>(random() % 6);
     std::vector<Float48> values = {vertices};
-    for (int i = 0; i < 3 * vertices; ++i) values.push_back(static_cast<int32_t>(random() % 200) - 100);
+    for (int i = 0; i < 3 * vertices; ++i)
+      values.push_back(static_cast<int32_t>(random() % 200) - 100);
     values.push_back(edges);
-    for (int i = 0; i < 2 * edges; ++i) values.push_back(vertices == 0 ? 1 : 1 + static_cast<int32_t>(random() % vertices));
+    for (int i = 0; i < 2 * edges; ++i)
+      values.push_back(vertices == 0 ? 1 : 1 + static_cast<int32_t>(random() % vertices));
     // One or two records replaced by odd values, then perhaps cut or lengthened.
     for (int i = 0, n = 1 + static_cast<int>(random() % 2); i < n; ++i) {
       values[random() % values.size()] = oddValues[random() % oddValues.size()];

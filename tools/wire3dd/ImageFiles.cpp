@@ -63,7 +63,8 @@ bool WritePng(std::FILE* out, const Framebuffer& frame, std::string& error) {
   png_infop info = png_create_info_struct(png);
   const bool written = info != nullptr && WritePngRows(png, info, out, frame);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  if (!written) error = std::string("PNG: ") + (failure.Message[0] ? failure.Message : "out of memory");
+  if (!written)
+    error = std::string("PNG: ") + (failure.Message[0] ? failure.Message : "out of memory");
   return written;
 }
 
@@ -95,8 +96,7 @@ bool GifAnimation::Start(std::FILE* out, std::string& error) {
   if (screen == GIF_ERROR) return Failed("header", gif_->Error, error);
 
   // The NETSCAPE2.0 block with a loop count of 0: play for ever.
-  static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E',
-                                            '2', '.', '0'};
+  static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType loop[] = {1, 0, 0};
   if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
       EGifPutExtensionBlock(gif_, sizeof application, application) == GIF_ERROR ||

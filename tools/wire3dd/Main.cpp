@@ -51,7 +51,6 @@ int main(int argc, char** argv) {
   for (const Command& command : Commands) {
     if (command.Name == name) return command.Run(Arguments(argv + 2, argv + argc));
   }
-  std::cerr << "wire3dd: unknown command " << Shown(name)
-            << " (see 'wire3dd --help')\n";
+  std::cerr << "wire3dd: unknown command " << Shown(name) << " (see 'wire3dd --help')\n";
   return ExitUsage;
 }

@@ -68,7 +68,9 @@ than 40 vertices or 70 edges does not fit an object file and is refused.
                       units across
 )";
 
-std::string Pad(const std::string& label) { return "  " + label + std::string(10 - label.size(), ' '); }
+std::string Pad(const std::string& label) {
+  return "  " + label + std::string(10 - label.size(), ' ');
+}
 
 std::string PointText(const Point3D& p) {
   return p.X.ToString() + " " + p.Y.ToString() + " " + p.Z.ToString();
@@ -182,7 +184,8 @@ int DumpCommand(const Arguments& args) {
     return Failure(Shown(name) + ": " + modelError.Message);
   }
   for (const ObjectFileProblem& problem : report.Problems) {
-    if (problem.LostInText) std::cerr << "wire3dd: " << Shown(name) << ": " << DescribeProblem(problem) << "\n";
+    if (problem.LostInText)
+      std::cerr << "wire3dd: " << Shown(name) << ": " << DescribeProblem(problem) << "\n";
   }
   std::cout << FormatModelText(model, {Shown(name) + ", dumped by wire3dd"});
   std::cout.flush();
@@ -234,8 +237,10 @@ int ImportCommand(const Arguments& args) {
   ObjImportOptions options;
   if (line.Has("size")) {
     Float48 size;
-    if (Float48::Parse(line.Value("size"), size) != Float48::ParseStatus::Ok || size <= Float48(0)) {
-      return UsageError("import", "--size needs a positive number, not " + Shown(line.Value("size")));
+    if (Float48::Parse(line.Value("size"), size) != Float48::ParseStatus::Ok ||
+        size <= Float48(0)) {
+      return UsageError("import",
+                        "--size needs a positive number, not " + Shown(line.Value("size")));
     }
     options.Fit = true;
     options.Size = size.ToLongDouble();
@@ -247,8 +252,8 @@ int ImportCommand(const Arguments& args) {
   if (!ReadWholeFile(name, MaxInputBytes, text, error)) return Failure(Shown(name) + ": " + error);
   ModelText model;
   ObjImportError importError;
-  if (!ImportObj(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                 options, model, importError)) {
+  if (!ImportObj(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), options,
+                 model, importError)) {
     return Failure(Shown(name) + ":" +
                    (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
                    importError.Message);
@@ -256,7 +261,7 @@ int ImportCommand(const Arguments& args) {
   if (!WriteWholeFile(target, ModelFileBytes(model), error)) {
     return Failure(Shown(target) + ": " + error);
   }
-  std::cout << Shown(target) << ": " << model.Vertices.size() << " vertices, "
-            << model.Edges.size() << " edges\n";
+  std::cout << Shown(target) << ": " << model.Vertices.size() << " vertices, " << model.Edges.size()
+            << " edges\n";
   return ExitSuccess;
 }

@@ -176,8 +176,8 @@ class ObjReader {
     if (value == 0) return Fail("vertex number 0 in " + Quote(word) + ": vertices count from 1");
     const int64_t resolved = value > 0 ? value - 1 : defined + value;
     if (resolved < 0 || resolved >= defined) {
-      return Fail("vertex " + Shortened(parts[0]) + " is not defined; " +
-                  std::to_string(defined) + " vertices so far");
+      return Fail("vertex " + Shortened(parts[0]) + " is not defined; " + std::to_string(defined) +
+                  " vertices so far");
     }
     index = static_cast<size_t>(resolved);
     return true;

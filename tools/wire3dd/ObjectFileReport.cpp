@@ -34,13 +34,14 @@ class Examiner {
           !Take(p.Z, {"vertex", i, "Z"})) {
         return;
       }
-      report_.Low = report_.Low ? Point3D{std::min(report_.Low->X, p.X), std::min(report_.Low->Y, p.Y),
-                                          std::min(report_.Low->Z, p.Z)}
-                                : p;
-      report_.High = report_.High ? Point3D{std::max(report_.High->X, p.X),
-                                            std::max(report_.High->Y, p.Y),
-                                            std::max(report_.High->Z, p.Z)}
-                                  : p;
+      report_.Low = report_.Low
+                        ? Point3D{std::min(report_.Low->X, p.X), std::min(report_.Low->Y, p.Y),
+                                  std::min(report_.Low->Z, p.Z)}
+                        : p;
+      report_.High = report_.High
+                         ? Point3D{std::max(report_.High->X, p.X), std::max(report_.High->Y, p.Y),
+                                   std::max(report_.High->Z, p.Z)}
+                         : p;
       sum.X += p.X;
       sum.Y += p.Y;
       sum.Z += p.Z;
@@ -124,8 +125,9 @@ class Examiner {
     if (record[0] == 0 &&
         std::any_of(record.begin() + 1, record.end(), [](uint8_t b) { return b != 0; })) {
       Note(Current(),
-           name.Text() + " is a zero with non-zero bytes after its first; loading reads 0, and its text "
-                  "builds back to six zero bytes",
+           name.Text() +
+               " is a zero with non-zero bytes after its first; loading reads 0, and its text "
+               "builds back to six zero bytes",
            false, true);
     }
     return true;
@@ -153,11 +155,11 @@ class Examiner {
     const int32_t whole = value.Trunc();
     const std::string name = "edge " + std::to_string(edge) + " " + end + " " + value.ToString();
     if (whole < 1 || whole > vertices) {
-      Note(Current(),
-           name + " is not one of the vertices 1 to " + std::to_string(vertices), true);
+      Note(Current(), name + " is not one of the vertices 1 to " + std::to_string(vertices), true);
     } else if (!IsWhole(value)) {
-      Note(Current(), name + " is not a whole number; loading takes it as vertex " +
-                          std::to_string(whole), false);
+      Note(Current(),
+           name + " is not a whole number; loading takes it as vertex " + std::to_string(whole),
+           false);
     }
   }
 };

@@ -60,8 +60,9 @@ constexpr int32_t MaxFrames = 1'000'000;
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return std::equal(
+      suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // The demo's graphics start on the headless display, whatever display the environment asks
@@ -128,8 +129,8 @@ int RenderCommand(const Arguments& args) {
   if (!EndsWith(target, ".png")) return UsageError("render", "the output must end in .png");
   std::array<Float48, 3> turn{};
   if (line.Has("turn") && !ParseTurn(line.Value("turn"), turn)) {
-    return UsageError("render", "--turn needs three numbers of degrees X,Y,Z, not " +
-                                    Shown(line.Value("turn")));
+    return UsageError(
+        "render", "--turn needs three numbers of degrees X,Y,Z, not " + Shown(line.Value("turn")));
   }
   if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
 
@@ -156,9 +157,9 @@ int RenderCommand(const Arguments& args) {
 int RecordCommand(const Arguments& args) {
   CommandLine line;
   std::string error;
-  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "frames"}, {nullptr, "obj1"},
-                               {nullptr, "obj2"}},
-                        line, error)) {
+  if (!ParseCommandLine(
+          args, {{"o", "output"}, {nullptr, "frames"}, {nullptr, "obj1"}, {nullptr, "obj2"}}, line,
+          error)) {
     return UsageError("record", error);
   }
   if (line.Help) {

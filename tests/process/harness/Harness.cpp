@@ -174,8 +174,7 @@ ChildProcess::~ChildProcess() {
   if (running_) {
     kill(pid_, SIGKILL);
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
   }
   CloseDescriptor(in_);
   CloseDescriptor(out_);
@@ -280,8 +279,7 @@ RunResult ChildProcess::Wait() {
     if (now >= deadline_) {
       kill(pid_, SIGKILL);
       int status = 0;
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
       Reap(status);
       result_.TimedOut = true;
       break;

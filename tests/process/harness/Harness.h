@@ -50,10 +50,10 @@ struct RunOptions {
 struct RunResult {
   std::string Out;
   std::string Err;
-  bool Exited = false;   // ended through exit; ExitCode holds its code
+  bool Exited = false;  // ended through exit; ExitCode holds its code
   int ExitCode = -1;
-  int Signal = 0;        // ended by this signal
-  bool TimedOut = false; // killed by the harness after RunOptions::Timeout
+  int Signal = 0;         // ended by this signal
+  bool TimedOut = false;  // killed by the harness after RunOptions::Timeout
 
   // What a shell reports as $?: the exit code, or 128 + the signal's number.
   int ShellStatus() const;

@@ -49,8 +49,7 @@ PtySession::PtySession(const std::string& script, const std::filesystem::path& d
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string_view entry(*variable);
-    if (entry.starts_with("WIREDEMO_") || entry.starts_with("TERM=") ||
-        entry.starts_with("TMUX")) {
+    if (entry.starts_with("WIREDEMO_") || entry.starts_with("TERM=") || entry.starts_with("TMUX")) {
       continue;
     }
     const std::string_view name = entry.substr(0, entry.find('='));
@@ -134,8 +133,7 @@ int PtySession::WaitForExit() {
     const pid_t done = waitpid(pid_, &status, WNOHANG);
     if (done == pid_) {
       exited_ = true;
-      while (ReadSome(50)) {
-      }
+      while (ReadSome(50)) {}
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     ReadSome(50);

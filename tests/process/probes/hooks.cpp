@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
   if (mode == "halt") Halt(4);
   if (mode == "busy") {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-    }
+    while (std::chrono::steady_clock::now() < until) {}
     return 5;
   }
   do {
