@@ -1,11 +1,11 @@
 # The two commands for users: `make run` and `make test`; `make bench` for the figures,
-# `make fuzz` and `make longrun` for the reliability runs.
+# `make fuzz` and `make longrun` for the reliability runs; `make package` for a .deb.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FRAMES ?= 1000000
 
-.PHONY: run test bench fuzz longrun build clean
+.PHONY: run test bench fuzz longrun package build clean
 
 build:
 	@scripts/deps build
@@ -38,6 +38,13 @@ longrun:
 	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF >/dev/null
 	@cmake --build build/bench -j $(JOBS) --target long_run
 	build/bench/bench/long_run $(FRAMES)
+
+# The Debian package, built for /usr: build/package/wiredemo_VERSION_ARCH.deb.
+package:
+	@scripts/deps package
+	@cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF -DWIREDEMO_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
 
 clean:
 	rm -rf build

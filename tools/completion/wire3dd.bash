@@ -1,0 +1,35 @@
+# bash completion for wire3dd: its commands, then each command's options and file names.
+_wire3dd() {
+  local cur prev
+  cur=${COMP_WORDS[COMP_CWORD]}
+  prev=${COMP_WORDS[COMP_CWORD-1]}
+  local commands="info dump build import render record help"
+  if [[ $COMP_CWORD -eq 1 ]]; then
+    COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+    return
+  fi
+  local command=${COMP_WORDS[1]}
+  if [[ $command == help ]]; then
+    [[ $COMP_CWORD -eq 2 ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    return
+  fi
+  case $prev in
+    -o|--obj1|--obj2) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --size|--turn|--frames) return ;;
+  esac
+  local options="--help"
+  case $command in
+    build|import) options+=" -o" ;;
+  esac
+  case $command in
+    import) options+=" --size" ;;
+    render) options+=" -o --turn" ;;
+    record) options+=" -o --frames --obj1 --obj2" ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  else
+    COMPREPLY=($(compgen -f -- "$cur"))
+  fi
+}
+complete -o filenames -F _wire3dd wire3dd
