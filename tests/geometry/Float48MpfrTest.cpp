@@ -177,24 +177,6 @@ class Judge {
   int cases_ = 0, ties_ = 0, zeros_ = 0, largest_ = 0, mismatches_ = 0;
 };
 
-// MPFR's value rounded to 40 bits with halves away from zero, then taken into the format's
-// range.
-template <typename Operation>
-Float48 NearestAway(Operation operation, mpfr_ptr left, mpfr_ptr right) {
-  MpfrValue result(40);
-  // What the mpfr_round_nearest_away macro does; its C++ form takes one operand only.
-  mpfr_round_nearest_away_begin(result);
-  mpfr_round_nearest_away_end(result, operation(result, left, right, MPFR_RNDN));
-  return Float48FromMpfr(result);
-}
-
-// Whether the exact value needs 41 significant bits, i.e. lies halfway between two Float48.
-bool IsTie(mpfr_srcptr exact) {
-  if (mpfr_zero_p(exact)) return false;
-  MpfrValue at41(41), at40(40);
-  return mpfr_set(at41, exact, MPFR_RNDN) == 0 && mpfr_set(at40, exact, MPFR_RNDN) != 0;
-}
-
 class Float48MpfrTest : public testing::Test {
  protected:
   MpfrValue left_{40}, right_{40}, exact_{128};
@@ -282,28 +264,6 @@ TEST_F(Float48MpfrTest, DivideRoundsTheExactQuotient) {
   }
 }
 
-// The alignment rule: the operand of smaller exponent keeps only the bits down to 8 below the
-// other's last place, the rest cut off toward zero; then the exact sum is rounded. Exponents
-// 41 or more apart leave the operand of larger magnitude as it is.
-Float48 AlignedSum(Float48 a, Float48 b, bool subtract, bool& tie) {
-  tie = false;
-  MpfrValue larger(40), smaller(40);
-  SetFromFloat48(larger, a);
-  SetFromFloat48(smaller, b);
-  if (subtract) mpfr_neg(smaller, smaller, MPFR_RNDN);
-  if (mpfr_zero_p(larger)) return Float48FromMpfr(smaller);
-  if (mpfr_zero_p(smaller)) return Float48FromMpfr(larger);
-  if (mpfr_get_exp(larger) < mpfr_get_exp(smaller)) mpfr_swap(larger, smaller);
-  const long gap = mpfr_get_exp(larger) - mpfr_get_exp(smaller);
-  if (gap >= 41) return Float48FromMpfr(larger);
-  MpfrValue aligned(48 - gap);
-  mpfr_set(aligned, smaller, MPFR_RNDZ);
-  MpfrValue exact(128);
-  mpfr_add(exact, larger, aligned, MPFR_RNDN);
-  tie = IsTie(exact);
-  return NearestAway(mpfr_add, larger, aligned);
-}
-
 void CheckSums(bool subtract) {
   Operands operands(subtract ? 0x737562 : 0x616464);
   Judge judge(subtract ? "subtract" : "add");
@@ -335,7 +295,7 @@ void CheckSums(bool subtract) {
       }
     }
     bool tie = false;
-    const Float48 expected = AlignedSum(a, b, subtract, tie);
+    const Float48 expected = AlignedSum(a, b, subtract, &tie);
     if (tie) judge.CountTie();
     judge.Check(a, b, subtract ? a - b : a + b, expected);
   }

@@ -1,0 +1,236 @@
+// TransformPoint, the matrix edits and ProjectPoint bit for bit against the same formulas
+// worked out with GNU MPFR by the format's rounding: the sums in the order shown, the
+// products grouped as the projection groups them. Regrouping changes only the last bits, so
+// the matrices and points are random with every entry non-zero, and the projection is also
+// given points found where the grouping decides which pixel a coordinate rounds to.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MpfrReference.h"
+#include "Projection.h"
+#include "TransformMatrix.h"
+
+namespace {
+
+using R = MpfrArithmetic;
+using Matrix = std::array<Float48, 12>;
+
+// Each coordinate by the fewest digits that read back to its bytes.
+std::string Describe(const Point3D& p) {
+  return "(" + p.X.ToString() + ", " + p.Y.ToString() + ", " + p.Z.ToString() + ")";
+}
+
+std::string Describe(const ScreenPoint& p) {
+  return "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")";
+}
+
+// What was asked, what came and what was expected.
+template <typename T>
+std::string Mismatch(const std::string& what, const T& actual, const T& expected) {
+  return what + " gives " + Describe(actual) + ", expected " + Describe(expected);
+}
+
+// x' = ((x m0 + y m3) + z m6) + m9, and likewise for columns Y and Z.
+Point3D ReferenceMap(const Matrix& m, const Point3D& p) {
+  const auto column = [&](int c) {
+    return R::Add(R::Add(R::Add(R::Multiply(p.X, m[c]), R::Multiply(p.Y, m[3 + c])),
+                         R::Multiply(p.Z, m[6 + c])),
+                  m[9 + c]);
+  };
+  return {column(0), column(1), column(2)};
+}
+
+// X = MaxX div 2 + Round((f x) kx), Y = MaxY div 2 + Round(((-y) f) ky), f = 500 / (500 - z),
+// each sum kept to its low 16 bits.
+ScreenPoint ReferenceProject(const Point3D& p, uint16_t maxX, uint16_t maxY) {
+  const Float48 f = R::Divide(500, R::Subtract(500, p.Z));
+  const Float48 kx = R::Divide(maxX, 1000), ky = R::Divide(maxY, 1000);
+  const auto low16 = [](int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); };
+  return {low16(maxX / 2 + int64_t{R::Round(R::Multiply(R::Multiply(f, p.X), kx))}),
+          low16(maxY / 2 + int64_t{R::Round(R::Multiply(R::Multiply(-p.Y, f), ky))})};
+}
+
+// The rotation formulas, with the sine and cosine the matrix itself uses: their algorithm is
+// free, only what is done with them is fixed.
+void ReferenceRotate(Matrix& m, int axis, Float48 degrees) {
+  const Float48 radians = R::Multiply(DegToRad, degrees);
+  const Float48 s = Float48::Sin(radians), c = Float48::Cos(radians);
+  for (int row = 0; row < 4; ++row) {
+    Float48* e = &m[row * 3];
+    const Float48 x = e[0], y = e[1], z = e[2];
+    switch (axis) {
+      case 0:  // (b, d) = (Y, Z): b' = b c - d s; d' = b s + d c
+        e[1] = R::Subtract(R::Multiply(y, c), R::Multiply(z, s));
+        e[2] = R::Add(R::Multiply(y, s), R::Multiply(z, c));
+        break;
+      case 1:  // (a, d) = (X, Z): a' = a c + d s; d' = d c - a s
+        e[0] = R::Add(R::Multiply(x, c), R::Multiply(z, s));
+        e[2] = R::Subtract(R::Multiply(z, c), R::Multiply(x, s));
+        break;
+      default:  // (a, b) = (X, Y): a' = a c - b s; b' = a s + b c
+        e[0] = R::Subtract(R::Multiply(x, c), R::Multiply(y, s));
+        e[1] = R::Add(R::Multiply(x, s), R::Multiply(y, c));
+        break;
+    }
+  }
+}
+
+// Non-zero values of either sign between 2^low and 2^high with all 39 fraction bits random.
+class Values {
+ public:
+  explicit Values(uint64_t seed) : random_(seed) {}
+  Float48 Any(int low, int high) {
+    const int exponent = 129 + low + static_cast<int>(random_() % (high - low + 1));
+    return Float48::FromParts(random_() & 1, static_cast<uint8_t>(exponent),
+                              random_() & Float48::FractionMask);
+  }
+  Point3D Point(int low, int high) { return {Any(low, high), Any(low, high), Any(low, high)}; }
+  Matrix Entries(int low, int high) {
+    Matrix m;
+    for (Float48& e : m) e = Any(low, high);
+    return m;
+  }
+  int Below(int n) { return static_cast<int>(random_() % n); }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+class TransformExactTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    MaxX = 639;
+    MaxY = 479;
+  }
+  void TearDown() override {
+    MaxX = savedX_;
+    MaxY = savedY_;
+  }
+
+  // Counts mismatches and shows the first few in full.
+  template <typename T>
+  void Check(const T& actual, const T& expected, const std::string& what) {
+    if (actual == expected) return;
+    if (++mismatches_ <= 5) ADD_FAILURE() << what;
+  }
+  int mismatches_ = 0;
+
+ private:
+  uint16_t savedX_ = MaxX, savedY_ = MaxY;
+};
+
+// Every entry non-zero and of like magnitudes, so the terms of a sum overlap and any other
+// order of adding them rounds differently in a good share of the cases.
+TEST_F(TransformExactTest, TransformPointAddsTheTermsInTheOrderShown) {
+  Values values(0x7472616E73);
+  for (int i = 0; i < 20000; ++i) {
+    TransformMatrix m;
+    m.M = values.Entries(-4, 8);
+    const Point3D p = values.Point(-4, 8);
+    const Point3D expected = ReferenceMap(m.M, p);
+    const Point3D actual = m.TransformPoint(p);
+    Check(actual, expected, Mismatch("TransformPoint of " + Describe(p), actual, expected));
+  }
+  EXPECT_EQ(mismatches_, 0);
+}
+
+// Chains of edits with turns about different axes, each checked against the same chain worked
+// out by the formulas, then the points it maps and the pixels they project to.
+TEST_F(TransformExactTest, EditsAndTurnsAboutSeveralAxesMatchTheFormulas) {
+  Values values(0x7475726E73);
+  const char* const names[] = {"Translate", "Scale", "RotateX", "RotateY", "RotateZ"};
+  for (int chain = 0; chain < 300; ++chain) {
+    TransformMatrix m;
+    Matrix expected = m.M;
+    std::string edits;
+    for (int step = 0; step < 12; ++step) {
+      // Each chain turns about all three axes; other steps are drawn at random.
+      const int edit = step < 3 ? 2 + step : values.Below(5);
+      edits += std::string(names[edit]) + " ";
+      if (edit == 0) {
+        const Point3D t = values.Point(0, 8);
+        m.Translate(t.X, t.Y, t.Z);
+        for (int c = 0; c < 3; ++c) expected[9 + c] = R::Add(expected[9 + c], (&t.X)[c]);
+      } else if (edit == 1) {
+        const Point3D s = values.Point(-1, 1);
+        m.Scale(s.X, s.Y, s.Z);
+        for (int e = 0; e < 12; ++e) expected[e] = R::Multiply(expected[e], (&s.X)[e % 3]);
+      } else {
+        const Float48 degrees = values.Any(-2, 8);
+        (m.*(edit == 2   ? &TransformMatrix::RotateX
+             : edit == 3 ? &TransformMatrix::RotateY
+                         : &TransformMatrix::RotateZ))(degrees);
+        ReferenceRotate(expected, edit - 2, degrees);
+      }
+    }
+    for (int e = 0; e < 12; ++e) {
+      Check(m.M[e], expected[e],
+            edits + ": m" + std::to_string(e) + " is " + m.M[e].ToString() + ", expected " +
+                expected[e].ToString());
+    }
+    for (int i = 0; i < 20; ++i) {
+      const Point3D p = values.Point(-2, 8);
+      const Point3D mapped = m.TransformPoint(p), expectedPoint = ReferenceMap(m.M, p);
+      Check(mapped, expectedPoint,
+            Mismatch(edits + ": TransformPoint of " + Describe(p), mapped, expectedPoint));
+      const ScreenPoint pixel = ProjectPoint(mapped);
+      const ScreenPoint expectedPixel = ReferenceProject(mapped, 639, 479);
+      Check(pixel, expectedPixel,
+            Mismatch(edits + ": ProjectPoint of " + Describe(mapped), pixel, expectedPixel));
+    }
+  }
+  EXPECT_EQ(mismatches_, 0);
+}
+
+// Offsets next to n + 1/2 pixels, where the last bit of the product decides the pixel. Each
+// found point is one where grouping the three factors of a coordinate in another way gives
+// another pixel; the projection must group them as the rule does at every one of them.
+TEST_F(TransformExactTest, ProjectPointGroupsTheProductsAsTheRuleDoes) {
+  struct Found {
+    Point3D point;
+    const char* grouping;
+  };
+  std::vector<Found> found;
+  int otherGroupings[4] = {};
+  Values values(0x70726F6A);
+  for (int i = 0; i < 400; ++i) {
+    const bool alongX = i % 2 == 0;
+    const Float48 z = values.Any(0, 8);  // both signs: in front of and behind the screen plane
+    const Float48 f = R::Divide(500, R::Subtract(500, z));
+    const Float48 k = R::Divide(alongX ? 639 : 479, 1000);
+    const Float48 half = R::Add(values.Below(300) - 150, Float48(1) / Float48(2));
+    const Float48 guess = R::Divide(half, R::Multiply(f, k));
+    for (int64_t step = -40; step <= 40; ++step) {
+      // u is x, or -y; as the rule groups the factors, and the other two ways.
+      const Float48 u = Float48::FromParts(guess.Negative(), guess.Exponent(),
+                                           (guess.Fraction() + step) & Float48::FractionMask);
+      const Float48 v = alongX ? u : -u;
+      const int32_t rule = R::Round(R::Multiply(R::Multiply(f, u), k));
+      const int32_t others[] = {R::Round(R::Multiply(f, R::Multiply(u, k))),
+                                R::Round(R::Multiply(u, R::Multiply(f, k)))};
+      for (int g = 0; g < 2; ++g) {
+        if (others[g] == rule) continue;
+        ++otherGroupings[(alongX ? 0 : 2) + g];
+        found.push_back(
+            {alongX ? Point3D{v, 7, z} : Point3D{7, v, z}, g == 0 ? "f (u k)" : "u (f k)"});
+      }
+    }
+  }
+  // The search must have found points for every other grouping on both axes.
+  for (const int count : otherGroupings) ASSERT_GT(count, 3);
+  for (const Found& c : found) {
+    const ScreenPoint pixel = ProjectPoint(c.point);
+    const ScreenPoint expected = ReferenceProject(c.point, 639, 479);
+    Check(pixel, expected,
+          Mismatch("ProjectPoint of " + Describe(c.point) + " (where " + c.grouping + " differs)",
+                   pixel, expected));
+  }
+  EXPECT_EQ(mismatches_, 0) << "of " << found.size() << " points";
+}
+
+}  // namespace
