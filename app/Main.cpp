@@ -5,6 +5,7 @@
 #include "Start.h"
 
 int main() {
+  ReadEnvironment();
   SetObjectFileNames();
   StartGraphics();
   ShowBanner();

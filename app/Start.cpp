@@ -1,8 +1,12 @@
 // Graphics start-up, its failure report, and the exit hook that closes graphics on every way out.
 #include "Start.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "Crt.h"
 #include "ExitProc.h"
+#include "FrameLog.h"
 #include "Graph.h"
 #include "Projection.h"
 
@@ -12,7 +16,18 @@ namespace {
 
 ExitHook previousExitHook = nullptr;
 
+// Unset and empty are the same: `WIREDEMO_DISPLAY= wiredemo` chooses as usual.
+std::string_view Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
 }  // namespace
+
+void ReadEnvironment() {
+  ChooseDisplay(Setting("WIREDEMO_DISPLAY"));
+  SetFrameLog(Setting("WIREDEMO_FRAME_LOG"));
+}
 
 void GraphicsExitHook() {
   SetExitProc(previousExitHook);
@@ -42,6 +57,11 @@ void StartGraphics() {
   MaxColor = GetMaxColor();
   MaxX = static_cast<uint16_t>(GetMaxX());
   MaxY = static_cast<uint16_t>(GetMaxY());
+}
+
+void StartHeadlessGraphics() {
+  ChooseDisplay("headless");
+  StartGraphics();
 }
 
 void ShowBanner() {

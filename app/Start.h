@@ -5,12 +5,21 @@
 
 #include <cstdint>
 
+// The program's settings from its environment, read by an entry before anything else:
+// WIREDEMO_DISPLAY chooses the display by name (unset or empty: the automatic choice) and
+// WIREDEMO_FRAME_LOG names the frame log's file (unset or empty: no log).
+void ReadEnvironment();
+
 // The largest colour number, set by StartGraphics.
 extern uint16_t MaxColor;
 
 // Enters 640 x 480 16-colour graphics with GraphicsExitHook installed, and stores MaxColor,
 // MaxX and MaxY. When graphics cannot be started, reports why and ends the process with 1.
 void StartGraphics();
+
+// StartGraphics on the headless display, whatever the environment asks for: for tools, tests
+// and benchmarks that read the screen back and show nothing.
+void StartHeadlessGraphics();
 
 // The banner the demo shows for the whole run: "Press a key to stop..." at the top left, in
 // colour 15 (the literal, not MaxColor).

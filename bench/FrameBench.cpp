@@ -28,8 +28,7 @@ namespace fs = std::filesystem;
 // Graphics on the headless screen with the banner, as the main entry leaves it.
 void StartHeadless() {
   static const bool started = [] {
-    ::setenv("WIREDEMO_DISPLAY", "headless", 1);
-    StartGraphics();
+    StartHeadlessGraphics();
     ShowBanner();
     return true;
   }();

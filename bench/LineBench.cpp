@@ -88,7 +88,7 @@ int64_t SegmentPixels() {
 // The graphics library on the headless screen, where Line draws.
 bool GraphicsStarted() {
   static const bool started = [] {
-    ::setenv("WIREDEMO_DISPLAY", "headless", 1);
+    ChooseDisplay("headless");
     RegisterDriver(BuiltInVgaDriver);
     int16_t driver = VGA;
     int16_t mode = VGAHi;

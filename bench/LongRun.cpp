@@ -89,9 +89,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  setenv("WIREDEMO_DISPLAY", "headless", 1);
   SetObjectFileNames();
-  StartGraphics();
+  StartHeadlessGraphics();
   ShowBanner();
   DemoScene scene;
   if (const FileResult result = scene.SetUp(); result != FileOk) {

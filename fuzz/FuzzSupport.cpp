@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "Graph.h"
-#include "Projection.h"
+#include "Start.h"
 
 namespace {
 
@@ -68,14 +68,7 @@ void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size) {
 
 void StartFuzzGraphics() {
   static const bool started = [] {
-    ::setenv("WIREDEMO_DISPLAY", "headless", 1);
-    (void)RegisterDriver(BuiltInVgaDriver);
-    int16_t driver = VGA;
-    int16_t mode = VGAHi;
-    InitGraph(driver, mode, "");
-    FUZZ_CHECK(GraphResult() == grOk);
-    MaxX = static_cast<uint16_t>(GetMaxX());
-    MaxY = static_cast<uint16_t>(GetMaxY());
+    StartHeadlessGraphics();
     return true;
   }();
   (void)started;

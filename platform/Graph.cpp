@@ -1,19 +1,29 @@
 // The graphics library's state and operations: the screen it owns, the colour, the result of
-// the last operation, and the display that shows the screen while the program waits.
+// the last operation, the display that shows the screen while the program waits, its built-in
+// driver and the texts of its result codes.
 #include "Graph.h"
 
 #include <atomic>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "DisplayChoice.h"
-#include "GraphDisplay.h"
+#include "Crt.h"
+#include "DisplayTable.h"
+#include "ExitProc.h"
 #include "Raster.h"
+
+const GraphDriver BuiltInVgaDriver{"VGA.DRV"};
 
 namespace {
 
 constexpr int16_t Detect = 0;
 constexpr uint16_t MaxColorNumber = 15;
+
+// The name of the font built into the library, for the font-file texts.
+constexpr const char* DefaultFontFileName = "DEFAULT.FNT";
 
 enum class Mode {
   Closed,    // text mode, library released
@@ -29,6 +39,9 @@ struct GraphState {
   uint8_t color = MaxColorNumber;
   bool changed = false;
   int16_t result = grOk;
+  // The display InitGraph opens: a name from the table of displays, empty for the automatic
+  // choice.
+  std::string displayName;
 };
 GraphState graph;
 
@@ -71,7 +84,28 @@ bool RequestAccepted(int16_t& graphDriver, int16_t& graphMode) {
   return true;
 }
 
+// The pause and the key test show the screen on the running display and ask it for keys.
+void ServiceDisplay() {
+  if (graph.mode != Mode::Graphics) return;
+  if (graph.changed) {
+    graph.changed = false;
+    graph.display->Present(*graph.frame);
+  }
+  graph.display->Service(*graph.frame);
+}
+
+std::optional<bool> DisplayKeyPressed() {
+  if (graph.mode != Mode::Graphics) return std::nullopt;
+  return graph.display->KeyPressed();
+}
+
+void EmergencyRestoreDisplay() noexcept {
+  if (Display* display = openDisplay.load()) display->EmergencyRestore();
+}
+
 }  // namespace
+
+void ChooseDisplay(std::string_view name) { graph.displayName = name; }
 
 int16_t RegisterDriver(const GraphDriver& driver) {
   if (&driver != &BuiltInVgaDriver) {
@@ -94,7 +128,9 @@ void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& path
     Fail(graphDriver, grNoLoadMem);
     return;
   }
-  std::unique_ptr<Display> display = OpenDisplay();
+  SetConsoleDisplay({ServiceDisplay, DisplayKeyPressed});
+  SetEmergencyRestore(EmergencyRestoreDisplay);
+  std::unique_ptr<Display> display = OpenDisplay(graph.displayName);
   if (!display) {
     Fail(graphDriver, grNotDetected);
     return;
@@ -151,20 +187,42 @@ void CloseGraph() {
 
 const Framebuffer* GraphFramebuffer() { return graph.frame.get(); }
 
-void ServiceDisplay() {
-  if (graph.mode != Mode::Graphics) return;
-  if (graph.changed) {
-    graph.changed = false;
-    graph.display->Present(*graph.frame);
+std::string GraphErrorMsg(int16_t errorCode) {
+  const std::string driverFile = BuiltInVgaDriver.FileName;
+  switch (errorCode) {
+    case 0:
+      return "No error";
+    case -1:
+      return "Graphics not installed";
+    case -2:
+      return "Graphics hardware not detected";
+    case -3:
+      return "Device driver file not found (" + driverFile + ")";
+    case -4:
+      return "Invalid device driver file (" + driverFile + ")";
+    case -5:
+      return "Not enough memory to load driver";
+    case -6:
+      return "Out of memory in scan fill";
+    case -7:
+      return "Out of memory in flood fill";
+    case -8:
+      return std::string("Font file not found (") + DefaultFontFileName + ")";
+    case -9:
+      return "Not enough memory to load font";
+    case -10:
+      return "Invalid graphics mode for selected driver";
+    case -11:
+      return "Graphics error";
+    case -12:
+      return "Graphics I/O error";
+    case -13:
+      return std::string("Invalid font file (") + DefaultFontFileName + ")";
+    case -14:
+      return "Invalid font number";
+    case -18:
+      return "Invalid version";
+    default:
+      return "Graphics error (" + std::to_string(errorCode) + ")";
   }
-  graph.display->Service(*graph.frame);
-}
-
-std::optional<bool> DisplayKeyPressed() {
-  if (graph.mode != Mode::Graphics) return std::nullopt;
-  return graph.display->KeyPressed();
-}
-
-void EmergencyRestoreDisplay() noexcept {
-  if (Display* display = openDisplay.load()) display->EmergencyRestore();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Framebuffer.h"
 
@@ -28,6 +29,11 @@ extern const GraphDriver BuiltInVgaDriver;
 
 // Registers a built-in driver; returns its driver number (or a negative code).
 int16_t RegisterDriver(const GraphDriver& driver);
+
+// Which display the next InitGraph opens: a name from the table of displays ("headless",
+// "terminal", "window"), or empty for the automatic choice, where the library starts. A display
+// chosen by name never falls back: where it cannot start, InitGraph fails with grNotDetected.
+void ChooseDisplay(std::string_view name);
 
 // Enters graphics mode. On failure the display is untouched and GraphResult tells why.
 void InitGraph(int16_t& graphDriver, int16_t& graphMode, const std::string& pathToDriver);

@@ -19,17 +19,14 @@ const char* const Banner = "Press a key to stop...";
 
 class SceneTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("WIREDEMO_DISPLAY", "headless", 1);
-    StartGraphics();
-  }
+  static void SetUpTestSuite() { StartHeadlessGraphics(); }
   static void TearDownTestSuite() { CloseGraph(); }
 
   void SetUp() override {
     ASSERT_NE(GraphFramebuffer(), nullptr);
     // A fresh screen with the banner, as the main entry leaves it.
     CloseGraph();
-    StartGraphics();
+    StartHeadlessGraphics();
     SetColor(15);
     OutTextXY(10, 10, Banner);
     Object1FileName.Assign(std::string(WIREDEMO_DATA) + "/OBJ1.3DD");

@@ -14,13 +14,13 @@ namespace {
 class GraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("WIREDEMO_DISPLAY", "headless", 1);
+    ChooseDisplay("headless");
     ASSERT_EQ(RegisterDriver(BuiltInVgaDriver), VGA);
   }
   void TearDown() override {
     CloseGraph();
     GraphResult();
-    unsetenv("WIREDEMO_DISPLAY");
+    ChooseDisplay("");
   }
 
   static void Start() {
@@ -114,7 +114,7 @@ TEST_F(GraphTest, RefusedRequestsLeaveGraphicsClosedWithTheirCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    setenv("WIREDEMO_DISPLAY", c.display, 1);
+    ChooseDisplay(c.display);
     int16_t driver = c.driver;
     int16_t mode = c.mode;
     InitGraph(driver, mode, "");
@@ -164,7 +164,7 @@ TEST(GraphDeathTest, WithoutTheBuiltInDriverRegisteredTheDriverFileIsNotFound) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setenv("WIREDEMO_DISPLAY", "headless", 1);
+        ChooseDisplay("headless");
         int16_t driver = VGA;
         int16_t mode = VGAHi;
         InitGraph(driver, mode, "");

@@ -268,10 +268,9 @@ TEST(Wire3ddTest, InfoOfAFileTheDemoLoadsStillTellsWhatLoadingCutsOff) {
 class DemoScreen {
  public:
   DemoScreen() {
-    setenv("WIREDEMO_DISPLAY", "headless", 1);
     Object1FileName.Assign(Data("OBJ1.3DD"));
     Object2FileName.Assign(Data("OBJ2.3DD"));
-    StartGraphics();
+    StartHeadlessGraphics();
     ShowBanner();
     scene_ = std::make_unique<DemoScene>();
     EXPECT_EQ(scene_->SetUp(), FileOk);
@@ -346,10 +345,9 @@ TEST(Wire3ddTest, RenderDrawsOneModelCentredAndTurnedAsTheObjectsDo) {
       Tool({"render", Data("OBJ2.3DD"), "-o", "turned.png", "--turn", "30,-20.5,45"}, dir);
   ASSERT_EQ(turned.ShellStatus(), 0) << turned.Describe();
 
-  setenv("WIREDEMO_DISPLAY", "headless", 1);
   for (const bool turn : {false, true}) {
     SCOPED_TRACE(turn);
-    StartGraphics();
+    StartHeadlessGraphics();
     WireObject model(Data("OBJ2.3DD"), MaxColor);
     ASSERT_EQ(model.Load(), FileOk);
     model.MoveTo(0, 0, 0);

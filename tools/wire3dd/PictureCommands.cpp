@@ -65,13 +65,6 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// The demo's graphics start on the headless display, whatever display the environment asks
-// for: the tool shows nothing, it only reads the screen back.
-void StartHeadlessGraphics() {
-  setenv("WIREDEMO_DISPLAY", "headless", 1);
-  StartGraphics();
-}
-
 bool WritePngFile(const std::string& target, const Framebuffer& frame, std::string& error) {
   OutputFile out(target);
   if (!out.Open(error)) return false;

@@ -13,6 +13,7 @@
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string_view how = argv[1];
+  ReadEnvironment();
   StartGraphics();
   ShowBanner();
   // The pause shows the screen, so the display has written to the terminal before the crash.

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::string_view mode = argv[1];
   SetExitProc(ReportingHook);
+  ReadEnvironment();
   StartGraphics();
   WriteText("ready\n");
   if (mode == "exit") std::exit(3);

@@ -25,6 +25,7 @@ int main() {
   sigaction(SIGUSR1, &action, nullptr);
 
   SetObjectFileNames();
+  ReadEnvironment();
   StartGraphics();
   ShowBanner();
   RunScene();

@@ -32,6 +32,7 @@ int main() {
   const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 128 * 1024;
   const rlimit addressSpace{limit, limit};
   if (setrlimit(RLIMIT_AS, &addressSpace) != 0) return 77;
+  ReadEnvironment();
   StartGraphics();
   return 0;
 #endif

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "WriteAll.h"
 
@@ -50,15 +51,17 @@ void WriteLog() {
 
 }  // namespace
 
+void SetFrameLog(std::string_view path) {
+  if (frameLog.state == LogState::Unknown) frameLog.path = path;
+}
+
 void NoteFrame() {
   if (frameLog.state == LogState::Off) return;
   if (frameLog.state == LogState::Unknown) {
-    const char* path = std::getenv("WIREDEMO_FRAME_LOG");
-    if (path == nullptr || path[0] == '\0' || std::atexit(WriteLog) != 0) {
+    if (frameLog.path.empty() || std::atexit(WriteLog) != 0) {
       frameLog.state = LogState::Off;
       return;
     }
-    frameLog.path = path;
     frameLog.state = LogState::On;
   }
   if (frameLog.count == Capacity) return;

@@ -1,10 +1,11 @@
 // The 8 x 8 font of the graphics library: our own glyphs for printable ASCII 32 to 126.
 // Capitals and digits stand in rows 0 to 6 and columns 1 to 5, so that a string set at 8 pixels
 // per character keeps a blank column and a blank row between neighbours; descenders use row 7.
-#include <array>
-#include <cstdint>
+#include "Font.h"
 
-#include "Raster.h"
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -114,7 +115,6 @@ constexpr std::array<uint8_t, 8> BlankGlyph{};
 
 }  // namespace
 
-// Characters without a glyph get the blank one, so callers never receive a null pointer.
 const uint8_t* GlyphRows(char c) {
   const int code = static_cast<unsigned char>(c);
   if (code < FirstGlyph || code > LastGlyph) return BlankGlyph.data();

@@ -1,3 +1,20 @@
+// The exit-hook chain and the termination signals that end the process through it: one
+// installed hook that runs when the process ends, by whatever way. A hook that wants the
+// previous one to run too puts it back before it returns.
+#pragma once
+
+using ExitHook = void (*)();
+
+ExitHook GetExitProc();
+void SetExitProc(ExitHook hook);
+
+// Runs the chain now: the installed hook, then whatever hook it put in its place, until none
+// is left. Called at every process end; also callable before an explicit _exit.
+void RunExitProcs();
+
+// Ends the process with the given code after the exit hooks have run.
+[[noreturn]] void Halt(int code);
+
 // SIGINT, SIGTERM and SIGHUP end the process through the exit-hook chain. Hooks close windows
 // and give terminals back, which a signal handler may not do, so the handlers only note the
 // signal and the program honours it at its next pause or key test (the demo makes both every
@@ -13,11 +30,16 @@
 // handler gives the terminal back through the display's emergency restore and raises the
 // signal again with its default action, so the process is still reported as killed by it,
 // with its core dump. The handler runs on a stack of its own, so a stack overflow gets there.
-#pragma once
 
 // Ends the process through the chain if a termination signal has arrived; otherwise returns.
 void HonourTerminationSignal();
 
-// Ends the process at once as the given signal would, after the display's emergency restore.
+// Ends the process at once as the given signal would, after the emergency restore.
 // Async-signal-safe: the way out for signal handlers, including crash handlers.
 [[noreturn]] void EndFromSignalHandler(int signal) noexcept;
+
+// The last-resort restore a crash or a late signal runs before the process ends: the running
+// display gives the screen back. Installed by the graphics library; only async-signal-safe
+// calls. nullptr removes it.
+using EmergencyRestoreHook = void (*)() noexcept;
+void SetEmergencyRestore(EmergencyRestoreHook restore);

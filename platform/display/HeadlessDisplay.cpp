@@ -1,8 +1,8 @@
 // The headless display: nothing is shown and the framebuffer stays where tests and tools read
 // it; the keyboard is standard input, tested without reading.
-#include <poll.h>
 #include <unistd.h>
 
+#include "Crt.h"
 #include "Display.h"
 
 namespace {
@@ -15,11 +15,7 @@ class HeadlessDisplay final : public Display {
 
   // A byte waiting counts as a key, and so does an input that has ended or is not there at
   // all: a run with nothing to read would otherwise never end.
-  bool KeyPressed() override {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 0) <= 0) return false;
-    return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
-  }
+  bool KeyPressed() override { return InputWaiting(STDIN_FILENO); }
 
   void Close() override {}
 };

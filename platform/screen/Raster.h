@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Font.h"
 #include "Framebuffer.h"
 
 // Sets the pixels of the line from (x1, y1) to (x2, y2), both ends included, that lie on the
@@ -14,6 +15,3 @@ void DrawLine(Framebuffer& frame, int16_t x1, int16_t y1, int16_t x2, int16_t y2
 // Writes text in the 8 x 8 font with its top left corner at (x, y), clipped to the screen.
 // Only the glyph's set pixels are drawn; characters outside 32 to 126 draw nothing.
 void DrawText(Framebuffer& frame, int x, int y, std::string_view text, uint8_t color);
-
-// The 8 x 8 glyph of a printable ASCII character: row 0 at the top, bit 7 the leftmost pixel.
-const uint8_t* GlyphRows(char c);

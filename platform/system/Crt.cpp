@@ -4,16 +4,26 @@
 #include "Crt.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
+#include "ExitProc.h"
 #include "FrameLog.h"
-#include "GraphDisplay.h"
-#include "TerminationSignals.h"
+#include "SleepUntil.h"
 #include "WriteAll.h"
+
+namespace {
+
+ConsoleDisplay console;
+
+void ServiceDisplay() {
+  if (console.Service != nullptr) console.Service();
+}
+
+}  // namespace
+
+void SetConsoleDisplay(const ConsoleDisplay& display) { console = display; }
 
 void WriteText(std::string_view text) {
   // Whatever stdio still holds was written first.
@@ -26,28 +36,25 @@ void WriteText(std::string_view text) {
 // was scanned out without taking any of the program's time.
 void Delay(uint16_t milliseconds) {
   NoteFrame();
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += milliseconds / 1000;
-  until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_nsec -= 1000000000L;
-    ++until.tv_sec;
-  }
+  const int64_t until = MonotonicNanoseconds() + int64_t{milliseconds} * 1000000;
   HonourTerminationSignal();
   ServiceDisplay();
   // A signal cuts the sleep short; unless it ends the process, the rest is slept.
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    HonourTerminationSignal();
-  }
+  while (!SleepUntil(until)) HonourTerminationSignal();
 }
 
 bool KeyPressed() {
   HonourTerminationSignal();
   ServiceDisplay();
-  if (const auto pressed = DisplayKeyPressed()) return *pressed;
+  if (console.KeyPressed != nullptr) {
+    if (const auto pressed = console.KeyPressed()) return *pressed;
+  }
   // In text mode the keyboard is standard input, tested as the headless display tests it.
-  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return InputWaiting(STDIN_FILENO);
+}
+
+bool InputWaiting(int fd) {
+  pollfd input{fd, POLLIN, 0};
   if (poll(&input, 1, 0) <= 0) return false;
   return (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }

@@ -1,17 +1,15 @@
 // The exit-hook chain and the ways out that run it: return from main, exit, Halt, and the
-// termination signals (see TerminationSignals.h for how a signal reaches the chain).
+// termination signals (see ExitProc.h for how a signal reaches the chain).
 #include "ExitProc.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-
-#include "GraphDisplay.h"
-#include "TerminationSignals.h"
 
 namespace {
 
@@ -19,6 +17,10 @@ ExitHook installedHook = nullptr;
 bool chainArmed = false;
 // Set once exit() has begun: ending the process again from a hook must not call exit().
 bool exiting = false;
+
+// What a signal handler runs to give the screen back: set while graphics may be on.
+std::atomic<EmergencyRestoreHook> emergencyRestore{nullptr};
+static_assert(std::atomic<EmergencyRestoreHook>::is_always_lock_free);
 
 // The termination signal waiting to be honoured, 0 when none.
 volatile std::sig_atomic_t pendingSignal = 0;
@@ -163,7 +165,9 @@ void HonourTerminationSignal() {
   EndWithPendingSignal();
 }
 
+void SetEmergencyRestore(EmergencyRestoreHook restore) { emergencyRestore.store(restore); }
+
 void EndFromSignalHandler(int signal) noexcept {
-  EmergencyRestoreDisplay();
+  if (const EmergencyRestoreHook restore = emergencyRestore.load()) restore();
   EndAsSignal(signal);
 }

@@ -1,7 +1,6 @@
 // The text-terminal display: the screen drawn in braille characters on the alternate screen of
 // the terminal on standard output, and the keyboard tested on standard input without reading.
 // The terminal is given back exactly as it was found on every way out, and while stopped.
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "BrailleFrame.h"
+#include "Crt.h"
 #include "Display.h"
 #include "WriteAll.h"
 
@@ -162,11 +162,7 @@ class TerminalDisplay final : public Display {
   void Service(const Framebuffer& frame) override { Update(frame, false); }
 
   // A hung-up or closed keyboard counts as a key, so the demo ends instead of running blind.
-  bool KeyPressed() override {
-    pollfd keyboard{STDIN_FILENO, POLLIN, 0};
-    if (poll(&keyboard, 1, 0) <= 0) return false;
-    return (keyboard.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
-  }
+  bool KeyPressed() override { return InputWaiting(STDIN_FILENO); }
 
   void Close() override {
     if (!opened_) return;

@@ -10,7 +10,7 @@ class Display {
  public:
   virtual ~Display() = default;
 
-  // "headless", "terminal" or "window": the names WIREDEMO_DISPLAY selects by.
+  // Its name in the table of displays: "headless", "terminal" or "window".
   virtual const char* Name() const = 0;
 
   // Takes the screen over. False when this display cannot run here; nothing is changed then.
@@ -35,7 +35,8 @@ class Display {
   virtual void EmergencyRestore() noexcept {}
 };
 
-// Each returns a display that has not been opened yet, or nullptr where it is not built in.
+// One factory per backend, each defined in its own file and named in the table of displays
+// (DisplayTable.cpp); each returns a display that has not been opened yet.
 std::unique_ptr<Display> MakeHeadlessDisplay();
 std::unique_ptr<Display> MakeTerminalDisplay();
-std::unique_ptr<Display> MakeWindowDisplay();
+std::unique_ptr<Display> MakeWindowDisplay();  // built with SDL2 only

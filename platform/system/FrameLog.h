@@ -1,0 +1,15 @@
+// The frame log, for measuring the demo's pacing and start-up from outside: when the program
+// names a file for it, the moment of every pause is kept in memory and written to that file
+// when the process ends. With no file named, nothing is done.
+#pragma once
+
+#include <string_view>
+
+// Names the file the log is written to; empty keeps the log off. Takes effect when given
+// before the first pause.
+void SetFrameLog(std::string_view path);
+
+// Notes the moment a pause begins, when a frame has just been drawn, as a CLOCK_MONOTONIC
+// reading. The file holds one reading a line, in nanoseconds, in the order they were taken; it
+// is written by exit (a return from main, exit or Halt), not when a signal ends the process.
+void NoteFrame();
