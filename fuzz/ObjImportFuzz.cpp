@@ -10,11 +10,11 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
-#include "ObjImport.h"
+#include "Importer.h"
 
 int FuzzObjImport(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  ObjImportOptions options;
+  ImportOptions options;
   size_t skip = 1;
   if (data[0] & 1) {
     if (size < 7) return 0;
@@ -30,8 +30,8 @@ int FuzzObjImport(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data + skip), size - skip);
 
   ModelText model;
-  ObjImportError error;
-  if (!ImportObj(text, options, model, error)) {
+  ImportError error;
+  if (!ImportModel(ImporterFor("model.obj"), text, options, model, error)) {
     FUZZ_CHECK(!error.Message.empty());
     FUZZ_CHECK(error.Message.size() < 400);
     FUZZ_CHECK(error.Line >= 0 && static_cast<size_t>(error.Line) <= text.size() + 1);

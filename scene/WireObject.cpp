@@ -88,10 +88,10 @@ bool WriteValue(RecordFile& file, Float48 value) { return file.Write(value.ToByt
 
 // A count or vertex number is the whole part of its value; the 32-bit value is checked before
 // its low 16 bits are kept, so 65536 is not taken for 0.
-bool WholeInRange(Float48 value, int32_t low, int32_t high, int16_t& result) {
-  const int32_t whole = value.Trunc();
-  if (whole < low || whole > high) return false;
-  result = Low16(whole);
+bool ReadWhole(RecordFile& file, int32_t& whole) {
+  Float48 value;
+  if (!ReadValue(file, value)) return false;
+  whole = value.Trunc();
   return true;
 }
 
@@ -103,25 +103,26 @@ bool WholeInRange(Float48 value, int32_t low, int32_t high, int16_t& result) {
 void WireObject::ReadData(RecordFile& file) {
   VertexCount = 0;
   EdgeCount = 0;
-  Float48 value;
-  int16_t vertices = 0;
-  if (!ReadValue(file, value)) return;
-  if (!WholeInRange(value, 0, MaxVertices, vertices)) return file.Fail(BadObjectFile);
+  int32_t whole = 0;
+  if (!ReadWhole(file, whole)) return;
+  if (!VertexCountFits(whole)) return file.Fail(BadObjectFile);
+  const int16_t vertices = Low16(whole);
   for (int i = 0; i < vertices; ++i) {
     Point3D& vertex = Vertices[i];
     if (!ReadValue(file, vertex.X) || !ReadValue(file, vertex.Y) || !ReadValue(file, vertex.Z)) {
       return;
     }
   }
-  int16_t edges = 0;
-  if (!ReadValue(file, value)) return;
-  if (!WholeInRange(value, 0, MaxEdges, edges)) return file.Fail(BadObjectFile);
+  if (!ReadWhole(file, whole)) return;
+  if (!EdgeCountFits(whole)) return file.Fail(BadObjectFile);
+  const int16_t edges = Low16(whole);
   for (int i = 0; i < edges; ++i) {
     Edge& edge = Edges[i];
-    if (!ReadValue(file, value)) return;
-    if (!WholeInRange(value, 1, vertices, edge.From)) return file.Fail(BadObjectFile);
-    if (!ReadValue(file, value)) return;
-    if (!WholeInRange(value, 1, vertices, edge.To)) return file.Fail(BadObjectFile);
+    for (int16_t* end : {&edge.From, &edge.To}) {
+      if (!ReadWhole(file, whole)) return;
+      if (!EdgeEndFits(whole, vertices)) return file.Fail(BadObjectFile);
+      *end = Low16(whole);
+    }
   }
   VertexCount = vertices;
   EdgeCount = edges;
@@ -130,11 +131,9 @@ void WireObject::ReadData(RecordFile& file) {
 // An object that a load would refuse is not written either, so a save never makes a file that
 // cannot be loaded back.
 void WireObject::WriteData(RecordFile& file) {
-  bool fits =
-      VertexCount >= 0 && VertexCount <= MaxVertices && EdgeCount >= 0 && EdgeCount <= MaxEdges;
+  bool fits = VertexCountFits(VertexCount) && EdgeCountFits(EdgeCount);
   for (int i = 0; fits && i < EdgeCount; ++i) {
-    const Edge& edge = Edges[i];
-    fits = edge.From >= 1 && edge.From <= VertexCount && edge.To >= 1 && edge.To <= VertexCount;
+    fits = EdgeEndFits(Edges[i].From, VertexCount) && EdgeEndFits(Edges[i].To, VertexCount);
   }
   if (!fits) return file.Fail(BadObjectFile);
 

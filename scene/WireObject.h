@@ -7,15 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ObjectFile.h"
 #include "SceneObject.h"
-
-constexpr int16_t MaxVertices = 40;
-constexpr int16_t MaxEdges = 70;
-
-// The result of loading a file whose model does not fit the tables: more than 40 vertices or
-// 70 edges, a negative count, or an edge end that is not one of the model's vertices. Outside
-// the system's own error numbers and distinct from every other code.
-constexpr FileResult BadObjectFile = 140;
 
 class WireObject : public SceneObject {
  public:

@@ -2,40 +2,16 @@
 // and back.
 #include "ModelText.h"
 
+#include "ObjectFile.h"
+#include "ObjectFileReport.h"
+#include "TextLines.h"
+
 namespace {
-
-// The capacities of a wireframe object's tables.
-constexpr int32_t MaxVertexCount = 40;
-constexpr int32_t MaxEdgeCount = 70;
-
-std::vector<std::string_view> Words(std::string_view line) {
-  const auto comment = line.find('#');
-  if (comment != std::string_view::npos) line = line.substr(0, comment);
-  std::vector<std::string_view> words;
-  size_t at = 0;
-  while (true) {
-    at = line.find_first_not_of(" \t\r\f\v", at);
-    if (at == std::string_view::npos) break;
-    const size_t end = line.find_first_of(" \t\r\f\v", at);
-    words.push_back(line.substr(at, end == std::string_view::npos ? end : end - at));
-    if (end == std::string_view::npos) break;
-    at = end;
-  }
-  return words;
-}
 
 bool Fail(ModelTextError& error, int line, std::string message) {
   error.Line = line;
   error.Message = std::move(message);
   return false;
-}
-
-// Built by appending: GCC 12 warns falsely about prepending to a temporary string.
-std::string Quoted(std::string_view word) {
-  std::string quoted(1, '"');
-  quoted.append(word);
-  quoted += '"';
-  return quoted;
 }
 
 bool Number(std::string_view word, Float48& value, std::string& problem) {
@@ -63,8 +39,7 @@ bool CountFits(const char* what, Float48 count, int32_t capacity, int32_t& whole
 }
 
 bool EndFits(Float48 end, int32_t vertices, std::string& problem) {
-  const int32_t whole = end.Trunc();
-  if (whole >= 1 && whole <= vertices) return true;
+  if (EdgeEndFits(end.Trunc(), vertices)) return true;
   problem =
       "edge end " + end.ToString() + " is not one of the " + std::to_string(vertices) + " vertices";
   return false;
@@ -78,15 +53,11 @@ bool ParseModelText(std::string_view text, ModelText& model, ModelTextError& err
   Expect expect = Expect::VertexHeader;
   int32_t vertices = 0, edges = 0;
   std::string problem;
-  int lineNumber = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find('\n', at);
-    const std::string_view line =
-        text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    at = end == std::string_view::npos ? text.size() : end + 1;
-    ++lineNumber;
-    const auto words = Words(line);
+  Lines lines(text);
+  std::string_view line;
+  while (lines.Next(line)) {
+    const int lineNumber = lines.Number();
+    const auto words = SplitWords(line);
     if (words.empty()) continue;
 
     switch (expect) {
@@ -100,8 +71,8 @@ bool ParseModelText(std::string_view text, ModelText& model, ModelTextError& err
         Float48 count;
         int32_t& whole = forVertices ? vertices : edges;
         if (!Number(words[1], count, problem) ||
-            !CountFits(forVertices ? "vertex" : "edge", count,
-                       forVertices ? MaxVertexCount : MaxEdgeCount, whole, problem)) {
+            !CountFits(forVertices ? "vertex" : "edge", count, forVertices ? MaxVertices : MaxEdges,
+                       whole, problem)) {
           return Fail(error, lineNumber, problem);
         }
         if (forVertices) {
@@ -141,6 +112,7 @@ bool ParseModelText(std::string_view text, ModelText& model, ModelTextError& err
     }
   }
 
+  const int lineNumber = lines.Number();
   switch (expect) {
     case Expect::VertexHeader:
       return Fail(error, lineNumber, "the text ends before \"vertices COUNT\"");
@@ -193,40 +165,15 @@ std::vector<uint8_t> ModelFileBytes(const ModelText& model) {
   return bytes;
 }
 
+// The report reads the records exactly as loading does; a model it finds nothing to refuse in
+// is complete.
 bool ModelFromFileBytes(const std::vector<uint8_t>& bytes, ModelText& model,
                         ModelTextError& error) {
-  model = {};
-  size_t record = 0;
-  std::string problem;
-  const auto take = [&](Float48& value) {
-    if ((record + 1) * 6 > bytes.size()) {
-      problem = "the file ends before record " + std::to_string(record);
-      return false;
-    }
-    Float48::Bytes raw;
-    for (size_t i = 0; i < 6; ++i) raw[i] = bytes[record * 6 + i];
-    value = Float48::FromBytes(raw);
-    ++record;
-    return true;
-  };
-
-  int32_t vertices = 0, edges = 0;
-  if (!take(model.VertexCount) ||
-      !CountFits("vertex", model.VertexCount, MaxVertexCount, vertices, problem)) {
-    return Fail(error, 0, problem);
+  ObjectFileReport report = ExamineObjectFile(bytes);
+  if (report.Refused()) {
+    model = {};
+    return Fail(error, 0, report.FirstRefusal());
   }
-  model.Vertices.resize(static_cast<size_t>(vertices));
-  for (Point3D& p : model.Vertices) {
-    if (!take(p.X) || !take(p.Y) || !take(p.Z)) return Fail(error, 0, problem);
-  }
-  if (!take(model.EdgeCount) || !CountFits("edge", model.EdgeCount, MaxEdgeCount, edges, problem)) {
-    return Fail(error, 0, problem);
-  }
-  model.Edges.resize(static_cast<size_t>(edges));
-  for (auto& edge : model.Edges) {
-    for (Float48& end : edge) {
-      if (!take(end) || !EndFits(end, vertices, problem)) return Fail(error, 0, problem);
-    }
-  }
+  model = std::move(report.Model);
   return true;
 }

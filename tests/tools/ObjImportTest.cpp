@@ -8,13 +8,14 @@
 #include <set>
 #include <utility>
 
+#include "Importer.h"
 #include "ToolTesting.h"
 
 namespace {
 
-bool Import(const std::string& text, ModelText& model, ObjImportError& error,
-            ObjImportOptions options = {}) {
-  return ImportObj(text, options, model, error);
+bool Import(const std::string& text, ModelText& model, ImportError& error,
+            ImportOptions options = {}) {
+  return ImportModel(ImporterFor("model.obj"), text, options, model, error);
 }
 
 // The edges as unordered pairs of the coordinates of their ends, which do not depend on how
@@ -59,7 +60,7 @@ f 4 1 5 8
 
 TEST(ObjImportTest, QuadCubeGivesEightVerticesAndTwelveEdges) {
   ModelText model;
-  ObjImportError error;
+  ImportError error;
   ASSERT_TRUE(Import(QuadCube, model, error)) << error.Line << ": " << error.Message;
   EXPECT_EQ(model.VertexCount, Float48(8));
   EXPECT_EQ(model.EdgeCount, Float48(12));
@@ -91,7 +92,7 @@ f -2 -3/1/1 2//4
 l 3 2
 )";
   ModelText model;
-  ObjImportError error;
+  ImportError error;
   ASSERT_TRUE(Import(text, model, error)) << error.Line << ": " << error.Message;
   // The unused first vertex is left out; the others are numbered as the edges meet them.
   ASSERT_EQ(model.Vertices.size(), 4u);
@@ -108,8 +109,8 @@ l 3 2
 TEST(ObjImportTest, SizeCentresTheBoxAndScalesItsLargestExtent) {
   constexpr const char* text = "v 10 20 30\nv 14 21 30.5\nv 12 22 31\nf 1 2 3\n";
   ModelText model;
-  ObjImportError error;
-  ObjImportOptions options;
+  ImportError error;
+  ImportOptions options;
   options.Fit = true;
   options.Size = 200;
   ASSERT_TRUE(Import(text, model, error, options)) << error.Message;
@@ -146,7 +147,7 @@ TEST(ObjImportTest, ModelsTooLargeForAnObjectAreRefusedWithTheirCounts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ModelText model;
-    ObjImportError error;
+    ImportError error;
     EXPECT_FALSE(Import(c.text, model, error));
     EXPECT_EQ(error.Line, 0);
     EXPECT_EQ(error.Message, c.message);
@@ -184,8 +185,8 @@ TEST(ObjImportTest, BadInputNamesItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ModelText model;
-    ObjImportError error;
-    ObjImportOptions options;
+    ImportError error;
+    ImportOptions options;
     options.Fit = c.message == nullptr;
     options.Size = 100;
     EXPECT_FALSE(Import(c.text, model, error, options));
@@ -198,7 +199,7 @@ TEST(ObjImportTest, BadInputNamesItsLine) {
 
 TEST(ObjImportTest, JoinedLinesAndCarriageReturnsRead) {
   ModelText model;
-  ObjImportError error;
+  ImportError error;
   ASSERT_TRUE(Import("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 \\\r\n 2 3\r\n", model, error))
       << error.Line << ": " << error.Message;
   EXPECT_EQ(model.Edges.size(), 3u);
@@ -229,7 +230,7 @@ TEST(ObjImportTest, AnyTextGivesAModelThatFitsOrAReason) {
       text += random() % 8 == 0 ? "\r\n" : "\n";
     }
     ModelText model;
-    ObjImportError error;
+    ImportError error;
     if (!Import(text, model, error)) {
       EXPECT_FALSE(error.Message.empty()) << text;
       continue;

@@ -41,6 +41,11 @@ TEST(ObjectFileReportTest, ShippedModelsAreDescribedAsLoadSeesThem) {
       EXPECT_TRUE(report.Low->Y <= p.Y && p.Y <= report.High->Y);
       EXPECT_TRUE(report.Low->Z <= p.Z && p.Z <= report.High->Z);
     }
+    // The values read are the model itself: written again they are the file's bytes.
+    ASSERT_EQ(report.Model.Vertices.size(), static_cast<size_t>(object.VertexCount));
+    for (int i = 0; i < object.VertexCount; ++i)
+      EXPECT_EQ(report.Model.Vertices[i], object.Vertices[i]);
+    EXPECT_EQ(ModelFileBytes(report.Model), bytes);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ModelText.h"
-#include "ObjImport.h"
+#include "Importer.h"
 #include "ObjectFileReport.h"
 #include "WireObject.h"
 
@@ -178,16 +178,11 @@ int DumpCommand(const Arguments& args) {
   if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) return Failure(Shown(name) + ": " + error);
   const ObjectFileReport report = ExamineObjectFile(bytes);
   if (report.Refused()) return Failure(Shown(name) + ": " + report.FirstRefusal());
-  ModelText model;
-  ModelTextError modelError;
-  if (!ModelFromFileBytes(bytes, model, modelError)) {
-    return Failure(Shown(name) + ": " + modelError.Message);
-  }
   for (const ObjectFileProblem& problem : report.Problems) {
     if (problem.LostInText)
       std::cerr << "wire3dd: " << Shown(name) << ": " << DescribeProblem(problem) << "\n";
   }
-  std::cout << FormatModelText(model, {Shown(name) + ", dumped by wire3dd"});
+  std::cout << FormatModelText(report.Model, {Shown(name) + ", dumped by wire3dd"});
   std::cout.flush();
   if (!std::cout) return Failure("standard output cannot be written");
   return ExitSuccess;
@@ -234,7 +229,7 @@ int ImportCommand(const Arguments& args) {
   }
   if (line.Operands.size() != 1) return UsageError("import", "give exactly one OBJ model");
   if (!line.Has("output")) return UsageError("import", "no output given (-o FILE)");
-  ObjImportOptions options;
+  ImportOptions options;
   if (line.Has("size")) {
     Float48 size;
     if (Float48::Parse(line.Value("size"), size) != Float48::ParseStatus::Ok ||
@@ -251,9 +246,10 @@ int ImportCommand(const Arguments& args) {
   std::vector<uint8_t> text;
   if (!ReadWholeFile(name, MaxInputBytes, text, error)) return Failure(Shown(name) + ": " + error);
   ModelText model;
-  ObjImportError importError;
-  if (!ImportObj(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), options,
-                 model, importError)) {
+  ImportError importError;
+  if (!ImportModel(ImporterFor(name),
+                   std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                   options, model, importError)) {
     return Failure(Shown(name) + ":" +
                    (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
                    importError.Message);

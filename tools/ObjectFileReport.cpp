@@ -2,13 +2,12 @@
 #include "ObjectFileReport.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
-namespace {
+#include "ObjectFile.h"
 
-constexpr int32_t MaxVertexCount = 40;
-constexpr int32_t MaxEdgeCount = 70;
-constexpr uint64_t RecordSize = 6;
+namespace {
 
 class Examiner {
  public:
@@ -21,9 +20,10 @@ class Examiner {
     Float48 vertexCount;
     if (!Take(vertexCount, {"the vertex count"})) return;
     report_.VertexCountValue = vertexCount;
+    report_.Model.VertexCount = vertexCount;
     const int32_t vertices = vertexCount.Trunc();
     report_.VertexCount = vertices;
-    CheckCount("vertex", vertexCount, MaxVertexCount);
+    CheckCount("vertex", vertexCount, MaxVertices);
     // A negative count gives no layout to follow.
     if (vertices < 0) return;
 
@@ -42,12 +42,13 @@ class Examiner {
                          ? Point3D{std::max(report_.High->X, p.X), std::max(report_.High->Y, p.Y),
                                    std::max(report_.High->Z, p.Z)}
                          : p;
+      report_.Model.Vertices.push_back(p);
       sum.X += p.X;
       sum.Y += p.Y;
       sum.Z += p.Z;
       ++report_.VerticesRead;
     }
-    if (vertices <= MaxVertexCount) {
+    if (VertexCountFits(vertices)) {
       // As loading computes it; the centre of no vertices is the origin.
       if (vertices == 0) {
         report_.Centre = Origin;
@@ -60,22 +61,24 @@ class Examiner {
     Float48 edgeCount;
     if (!Take(edgeCount, {"the edge count"})) return;
     report_.EdgeCountValue = edgeCount;
+    report_.Model.EdgeCount = edgeCount;
     const int32_t edges = edgeCount.Trunc();
     report_.EdgeCount = edges;
-    CheckCount("edge", edgeCount, MaxEdgeCount);
+    CheckCount("edge", edgeCount, MaxEdges);
     if (edges < 0) return;
     report_.AnnouncedSize =
-        RecordSize * (2 + 3 * static_cast<uint64_t>(vertices) + 2 * static_cast<uint64_t>(edges));
+        FileBytes(static_cast<uint64_t>(vertices), static_cast<uint64_t>(edges));
 
     for (int64_t i = 1; i <= edges; ++i) {
-      for (const char* end : {"from", "to"}) {
-        Float48 value;
-        if (!Take(value, {"edge", i, end})) return;
-        CheckEnd(i, end, value, vertices);
-      }
+      std::array<Float48, 2> edge;
+      if (!Take(edge[0], {"edge", i, "from"})) return;
+      CheckEnd(i, "from", edge[0], vertices);
+      if (!Take(edge[1], {"edge", i, "to"})) return;
+      CheckEnd(i, "to", edge[1], vertices);
+      report_.Model.Edges.push_back(edge);
     }
 
-    const uint64_t used = next_ * RecordSize;
+    const uint64_t used = next_ * RecordBytes;
     if (bytes_.size() > used) {
       Note(-1,
            std::to_string(bytes_.size() - used) + " bytes after the last record, from byte " +
@@ -108,8 +111,8 @@ class Examiner {
 
   // The next record, or a note of where and how the file ended before it.
   bool Take(Float48& value, const RecordName& name) {
-    const uint64_t start = next_ * RecordSize;
-    if (start + RecordSize > bytes_.size()) {
+    const uint64_t start = next_ * RecordBytes;
+    if (start + RecordBytes > bytes_.size()) {
       std::string text = name.Text() + (bytes_.size() > start ? " is cut short" : " is missing") +
                          ": the file is " + std::to_string(bytes_.size()) + " bytes long";
       if (report_.AnnouncedSize) {
@@ -119,7 +122,7 @@ class Examiner {
       return false;
     }
     Float48::Bytes record;
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), RecordSize, record.begin());
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), RecordBytes, record.begin());
     value = Float48::FromBytes(record);
     ++next_;
     if (record[0] == 0 &&
@@ -154,7 +157,7 @@ class Examiner {
   void CheckEnd(int64_t edge, const char* end, Float48 value, int32_t vertices) {
     const int32_t whole = value.Trunc();
     const std::string name = "edge " + std::to_string(edge) + " " + end + " " + value.ToString();
-    if (whole < 1 || whole > vertices) {
+    if (!EdgeEndFits(whole, vertices)) {
       Note(Current(), name + " is not one of the vertices 1 to " + std::to_string(vertices), true);
     } else if (!IsWhole(value)) {
       Note(Current(),

@@ -5,56 +5,21 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-namespace {
+#include "TextLines.h"
 
-constexpr size_t MaxVertexCount = 40;
-constexpr size_t MaxEdgeCount = 70;
+namespace {
 
 // Limits that keep memory bounded whatever the text holds; real models a wireframe can show
 // are far below them.
 constexpr size_t MaxObjVertices = 1'000'000;
 constexpr size_t MaxCountedEdges = 1'000'000;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
-// The words of a line one by one, up to a comment; they are not collected, so a line of any
-// length needs no memory of its own.
-class Words {
- public:
-  explicit Words(std::string_view line) : line_(line.substr(0, line.find('#'))) {}
-
-  bool Next(std::string_view& word) {
-    while (at_ < line_.size() && IsSpace(line_[at_])) ++at_;
-    const size_t start = at_;
-    while (at_ < line_.size() && !IsSpace(line_[at_])) ++at_;
-    word = line_.substr(start, at_ - start);
-    return at_ > start;
-  }
-
- private:
-  std::string_view line_;
-  size_t at_ = 0;
-};
-
-// Cut short for a message, so that a hostile word cannot make the message huge.
-std::string Shortened(std::string_view word) {
-  constexpr size_t Shown = 40;
-  std::string text(word.substr(0, Shown));
-  if (word.size() > Shown) text += "...";
-  return text;
-}
-
-// Built by appending: GCC 12 warns falsely about prepending to a temporary string.
-std::string Quote(std::string_view word) {
-  std::string quoted(1, '"');
-  quoted += Shortened(word);
-  quoted += '"';
-  return quoted;
-}
+std::string Quote(std::string_view word) { return Quoted(Shortened(word)); }
 
 // An OBJ integer: optional sign and digits. Values beyond any vertex count are clamped, which
 // keeps them beyond it.
@@ -75,7 +40,7 @@ bool ParseInteger(std::string_view word, int64_t& value) {
 
 class ObjReader {
  public:
-  ObjReader(ModelText& model, ObjImportError& error) : model_(model), error_(error) {}
+  explicit ObjReader(ImportError& error) : error_(error) {}
 
   bool Line(int number, std::string_view line) {
     lineNumber_ = number;
@@ -88,35 +53,26 @@ class ObjReader {
     return true;
   }
 
-  bool Finish(const ObjImportOptions& options) {
+  bool Finish(Wireframe& wireframe) {
     lineNumber_ = 0;
     if (edges_.empty()) return Fail("the model has no faces or lines, so no edges to draw");
-    if (usedOrder_.size() > MaxVertexCount || edges_.size() > MaxEdgeCount) {
-      // Past the counting limit the counts are lower bounds.
-      const std::string atLeast = edges_.size() >= MaxCountedEdges ? "at least " : "";
-      return Fail("the wireframe has " + atLeast + std::to_string(usedOrder_.size()) +
-                  " vertices and " + atLeast + std::to_string(edges_.size()) +
-                  " edges; an object file holds at most 40 vertices and 70 edges");
+    wireframe = {};
+    wireframe.CountsAreLowerBounds = edges_.size() >= MaxCountedEdges;
+    for (const size_t index : usedOrder_) wireframe.Vertices.push_back(vertices_[index]);
+    for (auto& [from, to] : edges_) {
+      from = number_[from] - 1;
+      to = number_[to] - 1;
     }
-
-    model_ = {};
-    for (const size_t index : usedOrder_) model_.Vertices.push_back(vertices_[index]);
-    if (options.Fit && !FitToSize(options.Size)) return false;
-    model_.VertexCount = static_cast<int32_t>(model_.Vertices.size());
-    for (const auto& [from, to] : edges_) {
-      model_.Edges.push_back({Float48(number_[from]), Float48(number_[to])});
-    }
-    model_.EdgeCount = static_cast<int32_t>(model_.Edges.size());
+    wireframe.Edges = std::move(edges_);
     return true;
   }
 
  private:
-  ModelText& model_;
-  ObjImportError& error_;
+  ImportError& error_;
   int lineNumber_ = 0;
   std::vector<Point3D> vertices_;
   // Per OBJ vertex, its number in the wireframe (counted from 1), or 0 while no edge uses it.
-  std::vector<int32_t> number_;
+  std::vector<size_t> number_;
   std::vector<size_t> usedOrder_;
   std::vector<std::pair<size_t, size_t>> edges_;
   std::unordered_set<uint64_t> seen_;
@@ -212,67 +168,37 @@ class ObjReader {
     for (const size_t index : {from, to}) {
       if (number_[index] == 0) {
         usedOrder_.push_back(index);
-        number_[index] = static_cast<int32_t>(usedOrder_.size());
+        number_[index] = usedOrder_.size();
       }
     }
-  }
-
-  // In long double, which holds every Float48 exactly; only the results are rounded.
-  bool FitToSize(long double size) {
-    std::array<long double, 3> low{}, high{};
-    bool first = true;
-    for (const Point3D& p : model_.Vertices) {
-      const std::array<long double, 3> c = {p.X.ToLongDouble(), p.Y.ToLongDouble(),
-                                            p.Z.ToLongDouble()};
-      for (int axis = 0; axis < 3; ++axis) {
-        low[axis] = first ? c[axis] : std::min(low[axis], c[axis]);
-        high[axis] = first ? c[axis] : std::max(high[axis], c[axis]);
-      }
-      first = false;
-    }
-    long double extent = 0;
-    for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, high[axis] - low[axis]);
-    if (extent == 0) return Fail("the model's vertices all lie on one point, so it has no size");
-    const long double factor = size / extent;
-    for (Point3D& p : model_.Vertices) {
-      Float48* c[3] = {&p.X, &p.Y, &p.Z};
-      for (int axis = 0; axis < 3; ++axis) {
-        const long double centre = (low[axis] + high[axis]) / 2;
-        *c[axis] = Float48::FromLongDouble((c[axis]->ToLongDouble() - centre) * factor);
-      }
-    }
-    return true;
   }
 };
 
 }  // namespace
 
-bool ImportObj(std::string_view text, const ObjImportOptions& options, ModelText& model,
-               ObjImportError& error) {
-  ObjReader reader(model, error);
+bool ParseObj(std::string_view text, const ImportOptions&, Wireframe& wireframe,
+              ImportError& error) {
+  ObjReader reader(error);
   // A backslash at the end of a line joins the next one to it; the joined line is reported by
   // the number of its first line.
   std::string joined;
-  int lineNumber = 0, joinedFrom = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = text.find('\n', at);
-    std::string_view line =
-        text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    at = end == std::string_view::npos ? text.size() : end + 1;
-    ++lineNumber;
+  int joinedFrom = 0;
+  Lines lines(text);
+  std::string_view line;
+  while (lines.Next(line)) {
+    const int lineNumber = lines.Number();
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const bool continues = !line.empty() && line.back() == '\\';
     if (continues || !joined.empty()) {
       if (joined.empty()) joinedFrom = lineNumber;
       joined.append(line.substr(0, line.size() - (continues ? 1 : 0)));
       joined += ' ';
-      if (continues && at < text.size()) continue;
+      if (continues && !lines.AtEnd()) continue;
       if (!reader.Line(joinedFrom, joined)) return false;
       joined.clear();
       continue;
     }
     if (!reader.Line(lineNumber, line)) return false;
   }
-  return reader.Finish(options);
+  return reader.Finish(wireframe);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "ModelText.h"
 
 struct ObjectFileProblem {
   // The record it is about (record k is bytes 6k to 6k + 5); -1 for the file as a whole.
@@ -23,6 +24,10 @@ struct ObjectFileProblem {
 
 struct ObjectFileReport {
   uint64_t Size = 0;
+  // The values read, in the order of the file: the counts as stored, then as many vertices
+  // and edges as the file holds in full, up to what the counts announce. For a file that is
+  // not refused, the whole model.
+  ModelText Model;
   // The counts as stored, when the file holds them, and their whole parts as loading takes
   // them.
   std::optional<Float48> VertexCountValue, EdgeCountValue;
