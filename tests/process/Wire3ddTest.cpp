@@ -309,6 +309,8 @@ TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
   EXPECT_EQ(gif.Height, 480);
   EXPECT_EQ(gif.LoopCount, 0);
   ASSERT_EQ(gif.Frames.size(), static_cast<size_t>(Frames));
+  const std::vector<std::vector<uint8_t>> shown = ShownScreens(gif);
+  ASSERT_EQ(shown.size(), static_cast<size_t>(Frames));
 
   DemoScreen demo;
   for (int frame = 1; frame <= Frames; ++frame) {
@@ -318,10 +320,7 @@ TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
     const DecodedImage png = DecodePng(
         (dir.Path() / "frames" / ("frame-000" + std::to_string(frame) + ".png")).string());
     EXPECT_EQ(png.Pixels, screen);
-    const DecodedGif::Frame& image = gif.Frames[frame - 1];
-    EXPECT_EQ(image.Width, 640);
-    EXPECT_EQ(image.Height, 480);
-    EXPECT_EQ(image.Pixels, screen);
+    EXPECT_EQ(shown[frame - 1], screen);
     if (frame == Frames) {
       const DecodedImage last = DecodePng((dir.Path() / "last.png").string());
       EXPECT_EQ(last.ColorType, PNG_COLOR_TYPE_PALETTE);

@@ -68,6 +68,7 @@ struct DecodedGif {
   struct Frame {
     int Left = 0, Top = 0, Width = 0, Height = 0;
     int Delay = -1;
+    int Transparent = -1;  // the colour that leaves the screen as it was, -1 for none
     std::vector<uint8_t> Pixels;
   };
   std::vector<Frame> Frames;
@@ -101,7 +102,10 @@ inline DecodedGif DecodeGif(const std::string& path) {
     frame.Width = saved.ImageDesc.Width;
     frame.Height = saved.ImageDesc.Height;
     GraphicsControlBlock control;
-    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.Delay = control.DelayTime;
+    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
+      frame.Delay = control.DelayTime;
+      frame.Transparent = control.TransparentColor;
+    }
     frame.Pixels.assign(saved.RasterBits,
                         saved.RasterBits + static_cast<size_t>(frame.Width) * frame.Height);
     result.Frames.push_back(std::move(frame));
@@ -117,4 +121,27 @@ inline DecodedGif DecodeGif(const std::string& path) {
   }
   DGifCloseFile(gif, &error);
   return result;
+}
+
+// The screen after each frame, as a viewer shows it: every frame drawn over the screen the
+// frames before left, its transparent pixels keeping what was there. Empty when a frame
+// reaches outside the screen.
+inline std::vector<std::vector<uint8_t>> ShownScreens(const DecodedGif& gif) {
+  std::vector<std::vector<uint8_t>> screens;
+  std::vector<uint8_t> screen(static_cast<size_t>(gif.Width) * gif.Height, 0);
+  for (const DecodedGif::Frame& frame : gif.Frames) {
+    if (frame.Left < 0 || frame.Top < 0 || frame.Left + frame.Width > gif.Width ||
+        frame.Top + frame.Height > gif.Height) {
+      return {};
+    }
+    for (int y = 0; y < frame.Height; ++y) {
+      for (int x = 0; x < frame.Width; ++x) {
+        const uint8_t pixel = frame.Pixels[static_cast<size_t>(y) * frame.Width + x];
+        if (pixel == frame.Transparent) continue;
+        screen[static_cast<size_t>(frame.Top + y) * gif.Width + frame.Left + x] = pixel;
+      }
+    }
+    screens.push_back(screen);
+  }
+  return screens;
 }

@@ -49,7 +49,72 @@ TEST(ImageFilesTest, PngHoldsTheColourNumbersAsIndicesIntoTheVgaPalette) {
   EXPECT_TRUE(std::equal(image.Pixels.begin(), image.Pixels.end(), frame->Pixels.begin()));
 }
 
-TEST(ImageFilesTest, GifHasEveryFrameWholeWithItsDelayAndLoopsForEver) {
+// A screen of one colour with a square of another, for frames that change only a little.
+std::unique_ptr<Framebuffer> Square(int left, int top, int size, uint8_t color) {
+  auto frame = std::make_unique<Framebuffer>();
+  for (int y = top; y < top + size; ++y) {
+    for (int x = left; x < left + size; ++x) frame->At(x, y) = color;
+  }
+  return frame;
+}
+
+// The frames a GIF is made of, read back and shown one over the other as a viewer does.
+struct GifCase {
+  const char* name;
+  std::vector<std::unique_ptr<Framebuffer>> frames;
+};
+
+TEST(ImageFilesTest, GifShowsEveryScreenExactlyWithItsDelayAndLoopsForEver) {
+  std::vector<GifCase> cases;
+  {
+    GifCase c{"every colour in every frame", {}};
+    for (int i = 0; i < 3; ++i) c.frames.push_back(Pattern(i));
+    cases.push_back(std::move(c));
+  }
+  {
+    GifCase c{"a moving square, an unchanged frame, the last row and column", {}};
+    c.frames.push_back(Square(10, 10, 20, 15));
+    c.frames.push_back(Square(12, 11, 20, 15));
+    c.frames.push_back(Square(12, 11, 20, 15));
+    c.frames.push_back(Square(620, 460, 20, 9));
+    c.frames.push_back(Pattern(5));
+    c.frames.push_back(Square(0, 0, 1, 3));
+    cases.push_back(std::move(c));
+  }
+  for (const GifCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder / "screen.gif";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::string error;
+    GifAnimation gif;
+    ASSERT_TRUE(gif.Start(out, error)) << error;
+    for (const auto& frame : c.frames) ASSERT_TRUE(gif.AddFrame(*frame, error)) << error;
+    ASSERT_TRUE(gif.Finish(error)) << error;
+    std::fclose(out);
+
+    const DecodedGif decoded = DecodeGif(path);
+    ASSERT_TRUE(decoded.Read);
+    EXPECT_EQ(decoded.Width, 640);
+    EXPECT_EQ(decoded.Height, 480);
+    EXPECT_EQ(decoded.Palette, Vga);
+    EXPECT_EQ(decoded.LoopCount, 0);
+    ASSERT_EQ(decoded.Frames.size(), c.frames.size());
+    const auto screens = ShownScreens(decoded);
+    ASSERT_EQ(screens.size(), c.frames.size());
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      SCOPED_TRACE(i);
+      // Viewers slow delays of 0 and 1 down to a tenth of a second; 2 is the shortest kept.
+      EXPECT_EQ(decoded.Frames[i].Delay, 2);
+      EXPECT_TRUE(std::equal(screens[i].begin(), screens[i].end(), c.frames[i]->Pixels.begin()));
+    }
+    // The first frame is the whole screen.
+    EXPECT_EQ(decoded.Frames[0].Width * decoded.Frames[0].Height, 640 * 480);
+  }
+}
+
+TEST(ImageFilesTest, GifStoresOnlyTheRectangleThatChanged) {
   TempFolder folder;
   const std::string path = folder / "screen.gif";
   std::FILE* out = std::fopen(path.c_str(), "wb");
@@ -57,28 +122,22 @@ TEST(ImageFilesTest, GifHasEveryFrameWholeWithItsDelayAndLoopsForEver) {
   std::string error;
   GifAnimation gif;
   ASSERT_TRUE(gif.Start(out, error)) << error;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(gif.AddFrame(*Pattern(i), error)) << error;
+  ASSERT_TRUE(gif.AddFrame(*Square(100, 50, 10, 15), error)) << error;
+  ASSERT_TRUE(gif.AddFrame(*Square(103, 52, 10, 15), error)) << error;
   ASSERT_TRUE(gif.Finish(error)) << error;
   std::fclose(out);
 
   const DecodedGif decoded = DecodeGif(path);
-  ASSERT_TRUE(decoded.Read);
-  EXPECT_EQ(decoded.Width, 640);
-  EXPECT_EQ(decoded.Height, 480);
-  EXPECT_EQ(decoded.Palette, Vga);
-  EXPECT_EQ(decoded.LoopCount, 0);
-  ASSERT_EQ(decoded.Frames.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    const DecodedGif::Frame& frame = decoded.Frames[i];
-    EXPECT_EQ(frame.Left, 0);
-    EXPECT_EQ(frame.Top, 0);
-    EXPECT_EQ(frame.Width, 640);
-    EXPECT_EQ(frame.Height, 480);
-    EXPECT_EQ(frame.Delay, GifAnimation::FrameDelay);
-    const auto expected = Pattern(i);
-    EXPECT_TRUE(std::equal(frame.Pixels.begin(), frame.Pixels.end(), expected->Pixels.begin()));
-  }
+  ASSERT_EQ(decoded.Frames.size(), 2u);
+  const DecodedGif::Frame& second = decoded.Frames[1];
+  // The old square at 100..109 x 50..59 and the new one at 103..112 x 52..61.
+  EXPECT_EQ(second.Left, 100);
+  EXPECT_EQ(second.Top, 50);
+  EXPECT_EQ(second.Width, 13);
+  EXPECT_EQ(second.Height, 12);
+  EXPECT_NE(second.Transparent, -1);
+  EXPECT_NE(second.Transparent, 0);
+  EXPECT_NE(second.Transparent, 15);
 }
 
 }  // namespace

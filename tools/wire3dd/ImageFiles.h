@@ -1,9 +1,11 @@
-// Pictures of the screen in its 16 colours: indexed PNG stills through libpng and animated
-// GIFs through giflib, written to an open file.
+// Pictures of the screen in its 16 colours, written to an open file: indexed PNG stills
+// through libpng, and animated GIFs.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Framebuffer.h"
 
@@ -11,17 +13,19 @@
 // pixel's index is its colour number. False, with the reason, when writing fails.
 bool WritePng(std::FILE* out, const Framebuffer& frame, std::string& error);
 
-struct GifFileType;
-
-// An animated GIF of 640 x 480 frames in the 16 VGA colours that loops for ever. Every frame
-// is a whole screen shown for FrameDelay hundredths of a second: 2, the shortest delay that
-// browsers and viewers honour as given (they slow 0 and 1 down to a tenth of a second), so the
-// animation plays at 50 frames a second.
+// An animated GIF of 640 x 480 frames in the 16 VGA colours that loops for ever. The first
+// frame is the whole screen; each later one only the rectangle around the pixels that changed
+// since the frame before, with the unchanged pixels inside it transparent (a colour the
+// rectangle does not use), so only what moved is stored. Each frame is shown for FrameDelay
+// hundredths of a second: 2, the shortest delay that browsers and viewers honour as given
+// (they slow 0 and 1 down to a tenth of a second), so the animation plays at 50 frames a
+// second. The file is written here, LZW coder included, so that the coder can keep its full
+// table for long runs of background instead of starting over.
 class GifAnimation {
  public:
   static constexpr int FrameDelay = 2;
 
-  GifAnimation() = default;
+  GifAnimation();
   GifAnimation(const GifAnimation&) = delete;
   GifAnimation& operator=(const GifAnimation&) = delete;
   ~GifAnimation();
@@ -35,8 +39,10 @@ class GifAnimation {
   int Frames() const { return frames_; }
 
  private:
-  GifFileType* gif_ = nullptr;
+  std::FILE* out_ = nullptr;
   int frames_ = 0;
+  // The screen as the frames so far leave it; nullptr before the first frame.
+  std::unique_ptr<Framebuffer> shown_;
 
-  bool Failed(const char* what, int code, std::string& error);
+  bool Put(const std::vector<uint8_t>& bytes, std::string& error);
 };
