@@ -116,10 +116,17 @@ TEST(BrailleFrameTest, ACellTakesTheBrightestOfItsColours) {
 }
 
 TEST(BrailleFrameTest, ColoursMapToAnsiForegrounds) {
-  const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  // A VGA colour number is intensity, red, green, blue from bit 3 down; an ANSI colour is
+  // blue, green, red from bit 2 down, 30 to 37 and 90 to 97 for the bright ones. So blue (1)
+  // is ANSI 4, brown (6, red and green) ANSI 3, dark grey (8, intensity alone) ANSI 90.
   for (int color = 0; color < 16; ++color) {
-    EXPECT_EQ(AnsiForeground(static_cast<uint8_t>(color)), expected[color]) << color;
+    const int red = (color >> 2) & 1, green = (color >> 1) & 1, blue = color & 1;
+    const int expected = (color & 8 ? 90 : 30) + (blue << 2 | green << 1 | red);
+    EXPECT_EQ(AnsiForeground(static_cast<uint8_t>(color)), expected) << color;
   }
+  EXPECT_EQ(AnsiForeground(1), 34);
+  EXPECT_EQ(AnsiForeground(6), 33);
+  EXPECT_EQ(AnsiForeground(12), 91);
   auto screen = BlackScreen();
   screen->At(0, 0) = 12;
   BrailleFrame braille;
@@ -140,6 +147,13 @@ TEST(BrailleFrameTest, PictureFitsTheTerminalInFourToThree) {
       {"200 x 60", 200, 60, {160, 60, 20, 0}},
       {"narrow 40 x 50: width-bound", 40, 50, {40, 15, 0, 17}},
       {"wide 300 x 20", 300, 20, {53, 20, 123, 0}},
+      // Heights of 3k + 1 rows: 8/3 of a row is 2.67 columns, so 25 rows take 66.67, nearest
+      // 67; 31 rows 82.67, nearest 83; one row 2.67, nearest 3.
+      {"80 x 25: 67 columns, not 66", 80, 25, {67, 25, 6, 0}},
+      {"100 x 31: 83 columns", 100, 31, {83, 31, 8, 0}},
+      {"one row: 3 columns", 3, 1, {3, 1, 0, 0}},
+      // 27 columns hold 27 * 3 / 8 = 10.1 rows: 10 rows, and 26.67 of them round to 27.
+      {"narrow 27 x 50: 10 rows", 27, 50, {27, 10, 0, 20}},
       {"huge: one dot per pixel at most", 1000, 400, {320, 120, 340, 140}},
       {"too small for a row", 2, 10, {0, 0, 0, 0}},
       {"no size", 0, 0, {0, 0, 0, 0}},

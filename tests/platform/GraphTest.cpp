@@ -87,6 +87,26 @@ TEST_F(GraphTest, LinesUseTheCurrentColourAndColourZeroErases) {
   EXPECT_EQ(CountLit(), 0);
 }
 
+// The VGA's four bit planes keep the low four bits of a colour number, so 16 + c draws in c.
+// Each case paints its own pixel in another colour first, so that colour 0 shows too.
+TEST_F(GraphTest, ColourNumbersKeepTheirLowFourBits) {
+  Start();
+  const struct {
+    uint16_t set;
+    uint8_t drawn;
+  } cases[] = {{16, 0}, {17, 1}, {25, 9}, {31, 15}, {32 + 4, 4}, {0x1234, 4}, {0xFFFF, 15}};
+  int16_t x = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    SetColor(c.drawn == 7 ? 8 : 7);
+    Line(x, 0, x, 0);
+    SetColor(c.set);
+    Line(x, 0, x, 0);
+    EXPECT_EQ(GraphFramebuffer()->At(x, 0), c.drawn);
+    ++x;
+  }
+}
+
 TEST_F(GraphTest, StartingAgainGivesAFreshScreenInColour15) {
   Start();
   SetColor(4);

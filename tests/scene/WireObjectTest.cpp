@@ -229,6 +229,21 @@ TEST_F(WireObjectTest, ProjectMarksTheObjectProjectedEvenWithNoVertices) {
   EXPECT_TRUE(object.Projected);
 }
 
+// The mean of the vertices as the transform maps them: (0, 0, 0) goes to (100, 0, 7) and
+// (10, 20, 30) to (120, 60, -23), so the centre is (110, 30, -8), not the model's (5, 10, 15).
+TEST_F(WireObjectTest, TheCentreIsTheMeanOfTheTransformedVertices) {
+  WireObject object("x", 15);
+  object.VertexCount = 2;
+  object.Vertices[0] = Origin;
+  object.Vertices[1] = {10, 20, 30};
+  object.Transform.Scale(2, 3, -1);
+  object.Transform.Translate(100, 0, 7);
+  object.Projected = true;
+  object.ComputeCenter();
+  EXPECT_EQ(object.Position, (Point3D{110, 30, -8}));
+  EXPECT_TRUE(object.Projected) << "the centre leaves the projection as it was";
+}
+
 TEST_F(WireObjectTest, ApplyTransformBakesTheTransformIntoTheVertices) {
   CountingObject object("x", 15);
   object.VertexCount = 2;
