@@ -4,7 +4,6 @@
 // every frame to be exactly the banner and the union of that frame's edges. Both objects are
 // erased before either is drawn, so nothing of one frame's images may be missing.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -184,10 +183,8 @@ std::unique_ptr<Framebuffer> Image(const Placed& object) {
 
 class SceneReferenceTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ::setenv("WIREDEMO_DISPLAY", "headless", 1); }
-
   void SetUp() override {
-    StartGraphics();
+    StartHeadlessGraphics();
     ASSERT_NE(GraphFramebuffer(), nullptr);
     ASSERT_EQ(MaxX, 639);
     ASSERT_EQ(MaxY, 479);
