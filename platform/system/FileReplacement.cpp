@@ -1,0 +1,530 @@
+// Replacing what a name holds over POSIX descriptors: beside and renamed, in place with a copy
+// to put back, or straight into a device or a pipe; and the table the exit and signal paths
+// use to undo what is not finished.
+#include "FileReplacement.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+struct FileReplacement::Old {
+  struct stat Info;
+};
+
+namespace {
+
+// A replacement the exit and signal paths can undo: its temporary file, or the file written in
+// place with the copy of its old content. Filled before Live is set, emptied after it is
+// cleared, so a handler never sees half an entry.
+struct Slot {
+  volatile std::sig_atomic_t Live = 0;
+  int FolderFd = -1;
+  std::array<char, NAME_MAX + 1> Temporary{};
+  int TargetFd = -1;
+  int BackupFd = -1;
+  off_t OldSize = 0;
+};
+
+std::array<Slot, 16> slots;
+
+constexpr std::array<int, 3> TerminationSignalNumbers{SIGINT, SIGTERM, SIGHUP};
+
+// Blocks every signal for the few steps between making a temporary file and entering it in
+// the table, so none can end the process with the file made but unknown.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+int TakeSlot() {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].Live == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void SetLive(int slot, bool live) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slots[static_cast<size_t>(slot)].Live = live ? 1 : 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// Async-signal-safe: the whole buffer, retrying interrupted writes.
+bool WriteFully(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Async-signal-safe: the old content written back over the file from its start, and the file
+// cut to its old length. Writing over blocks the file already had needs no new room, so this
+// works on a full disk too.
+bool PutBack(int target, int backup, off_t size) {
+  if (::lseek(backup, 0, SEEK_SET) != 0 || ::lseek(target, 0, SEEK_SET) != 0) return false;
+  char buffer[4096];
+  off_t left = size;
+  while (left > 0) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(left, sizeof buffer));
+    const ssize_t n = ::read(backup, buffer, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (!WriteFully(target, buffer, static_cast<size_t>(n))) return false;
+    left -= n;
+  }
+  if (::ftruncate(target, size) != 0) return false;
+  ::fsync(target);
+  return true;
+}
+
+void UndoSlot(Slot& slot) {
+  if (slot.FolderFd >= 0) ::unlinkat(slot.FolderFd, slot.Temporary.data(), 0);
+  if (slot.TargetFd >= 0) PutBack(slot.TargetFd, slot.BackupFd, slot.OldSize);
+}
+
+// A termination signal that meets a replacement in a process with no handler of its own
+// undoes it and then ends the process as the signal would have.
+void OnTerminationSignal(int signal) {
+  AbandonOpenReplacements();
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signal, &defaultAction, nullptr);
+  raise(signal);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  _exit(128 + signal);
+}
+
+void UndoAtExit() { AbandonOpenReplacements(); }
+
+// Once per process, before the first replacement: its undoing at exit, at a termination signal
+// nothing else handles, and a file size limit reported as a failed write (EFBIG) rather than
+// ending the process in the middle of it.
+void PrepareProcess() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  std::atexit(UndoAtExit);
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : TerminationSignalNumbers) sigaddset(&action.sa_mask, signal);
+  for (int signal : TerminationSignalNumbers) {
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) continue;
+    sigaction(signal, &action, nullptr);
+  }
+  struct sigaction sizeLimit {};
+  if (sigaction(SIGXFSZ, nullptr, &sizeLimit) == 0 && sizeLimit.sa_handler == SIG_DFL) {
+    std::signal(SIGXFSZ, SIG_IGN);
+  }
+}
+
+// The name of the file a chain of links finally leads to, through at most 40 links as the
+// system itself allows. A relative link is read from the folder of the link, and the path is
+// left for the system to resolve, so ".." after a linked folder goes where the system would go.
+int FollowLinks(const std::string& name, std::string& path, bool& exists, struct stat& info) {
+  path = name;
+  std::string link(256, '\0');
+  for (int hop = 0; hop <= 40;) {
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) return errno;
+      exists = false;
+      return 0;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      exists = true;
+      return 0;
+    }
+    link.resize(link.capacity());
+    const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+    if (length < 0) return errno;
+    if (static_cast<size_t>(length) >= link.size()) {
+      if (link.size() >= (1u << 20)) return ENAMETOOLONG;
+      link.resize(link.size() * 2);
+      continue;
+    }
+    link.resize(static_cast<size_t>(length));
+    if (link.empty()) return ENOENT;
+    if (link[0] == '/') {
+      path = link;
+    } else {
+      const auto slash = path.rfind('/');
+      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+    }
+    ++hop;
+  }
+  return ELOOP;
+}
+
+void SplitName(const std::string& path, std::string& folder, std::string& leaf) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    leaf = path;
+  } else {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    leaf = path.substr(slash + 1);
+  }
+}
+
+int OpenFolder(const std::string& folder) {
+#if defined(O_PATH)
+  // A folder that may be written and searched but not listed is still one to write in.
+  return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+// A file with no name, for the old content of a file written in place.
+int MakeBackupFile() {
+#if defined(__linux__)
+  const int memory = ::memfd_create("wiredemo-old-content", MFD_CLOEXEC);
+  if (memory >= 0 || errno != ENOSYS) return memory;
+#endif
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return -1;
+  const int fd = ::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 0);
+  std::fclose(file);
+  return fd;
+}
+
+// The whole of `from` into `to`; the bytes copied, or -1 with errno set.
+off_t CopyAll(int from, int to) {
+  char buffer[65536];
+  off_t total = 0;
+  while (true) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return total;
+    if (!WriteFully(to, buffer, static_cast<size_t>(n))) {
+      if (errno == 0) errno = ENOSPC;
+      return -1;
+    }
+    total += n;
+  }
+}
+
+std::optional<FileIdentity> IdentityOf(const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+std::optional<FileIdentity> DescriptorIdentity(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return IdentityOf(info);
+}
+
+}  // namespace
+
+std::optional<FileIdentity> RegularFileIdentity(const std::string& name) {
+  struct stat info {};
+  if (name.find('\0') != std::string::npos || ::stat(name.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return IdentityOf(info);
+}
+
+std::optional<FileIdentity> StandardInputIdentity() { return DescriptorIdentity(STDIN_FILENO); }
+std::optional<FileIdentity> StandardOutputIdentity() { return DescriptorIdentity(STDOUT_FILENO); }
+
+void AbandonOpenReplacements() noexcept {
+  const int savedErrno = errno;
+  for (Slot& slot : slots) {
+    if (slot.Live == 0) continue;
+    UndoSlot(slot);
+    slot.Live = 0;
+  }
+  errno = savedErrno;
+}
+
+FileReplacement::~FileReplacement() { Abandon(); }
+
+int FileReplacement::Open(const std::string& name) {
+  Abandon();
+  if (name.empty() || name.find('\0') != std::string::npos) return ENOENT;
+  PrepareProcess();
+
+  // The system's own view first: links it makes up as it goes (those of /proc, behind
+  // /dev/stdout) lead to pipes and terminals that no name spells out.
+  Old old{};
+  struct stat& info = old.Info;
+  const bool reached = ::stat(name.c_str(), &info) == 0;
+  if (!reached && errno != ENOENT) return errno;
+  if (reached && S_ISDIR(info.st_mode)) return EISDIR;
+  if (reached && !S_ISREG(info.st_mode)) return OpenStraight(name);
+  std::string path;
+  bool exists = false;
+  struct stat found {};
+  if (const int error = FollowLinks(name, path, exists, found)) return error;
+  // A regular file whose name the links do not spell out (a file opened and since deleted) is
+  // written where it is.
+  if (reached && (!exists || found.st_dev != info.st_dev || found.st_ino != info.st_ino)) {
+    return OpenInPlace(name);
+  }
+  if (!reached && exists) return EAGAIN;
+
+  std::string folder;
+  std::string leaf;
+  SplitName(path, folder, leaf);
+  // "name/" and "name/." name a folder, whether it exists or not.
+  if (leaf.empty() || leaf == "." || leaf == "..") return EISDIR;
+  if (exists) {
+    // A file that may not be written is not replaced either, as truncating it would fail.
+    const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0) return errno;
+    ::close(probe);
+    if (old.Info.st_nlink > 1) return OpenInPlace(path);
+  }
+  bool inPlace = false;
+  const int error = OpenBeside(folder, leaf, exists ? &old : nullptr, inPlace);
+  if (inPlace) return OpenInPlace(path);
+  return error;
+}
+
+int FileReplacement::OpenBeside(const std::string& folder, const std::string& leaf,
+                                const Old* old, bool& inPlace) {
+  const int folderFd = OpenFolder(folder);
+  if (folderFd < 0) return errno;
+  if (old != nullptr) {
+    // A file mounted over its name cannot be renamed over; it is written where it is.
+    struct stat folderInfo {};
+    if (::fstat(folderFd, &folderInfo) != 0 || folderInfo.st_dev != old->Info.st_dev) {
+      ::close(folderFd);
+      inPlace = true;
+      return 0;
+    }
+  }
+  const int slot = TakeSlot();
+  if (slot < 0) {
+    ::close(folderFd);
+    return EMFILE;
+  }
+  Slot& entry = slots[static_cast<size_t>(slot)];
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string temporary = ".wiredemo-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(counter++) + ".part";
+    // Private until it is complete; it gets the old file's mode just before it takes its place.
+    int fd = -1;
+    {
+      SignalsHeld held;
+      fd = ::openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                    old != nullptr ? 0600 : 0666);
+      if (fd >= 0) {
+        entry.FolderFd = folderFd;
+        std::snprintf(entry.Temporary.data(), entry.Temporary.size(), "%s", temporary.c_str());
+        entry.TargetFd = -1;
+        entry.BackupFd = -1;
+        SetLive(slot, true);
+      }
+    }
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EEXIST) continue;
+      ::close(folderFd);
+      // A folder where no file can be made still lets its files be written.
+      if (old != nullptr && (error == EACCES || error == EPERM || error == EROFS)) {
+        inPlace = true;
+        return 0;
+      }
+      return error;
+    }
+    fd_ = fd;
+    folderFd_ = folderFd;
+    slot_ = slot;
+    temporaryName_ = temporary;
+    leaf_ = leaf;
+    way_ = Way::Beside;
+    if (old != nullptr) {
+      // Owner and group first: changing them clears the set-user and set-group bits.
+      struct stat mine {};
+      const bool owned = ::fstat(fd, &mine) == 0 &&
+                         ((mine.st_uid == old->Info.st_uid && mine.st_gid == old->Info.st_gid) ||
+                          ::fchown(fd, old->Info.st_uid, old->Info.st_gid) == 0);
+      if (!owned || ::fchmod(fd, old->Info.st_mode & 07777) != 0) {
+        // A file that would change hands is written in place, so it stays its owner's.
+        Abandon();
+        inPlace = true;
+        return 0;
+      }
+    }
+    return 0;
+  }
+  ::close(folderFd);
+  return EEXIST;
+}
+
+int FileReplacement::OpenInPlace(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  const int backup = MakeBackupFile();
+  if (backup < 0) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  errno = 0;
+  const off_t size = CopyAll(fd, backup);
+  const int slot = size < 0 ? -1 : TakeSlot();
+  if (size < 0 || slot < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    const int error = size < 0 ? errno : slot < 0 ? EMFILE : errno;
+    ::close(backup);
+    ::close(fd);
+    return error;
+  }
+  Slot& entry = slots[static_cast<size_t>(slot)];
+  entry.FolderFd = -1;
+  entry.TargetFd = fd;
+  entry.BackupFd = backup;
+  entry.OldSize = size;
+  SetLive(slot, true);
+  fd_ = fd;
+  backupFd_ = backup;
+  slot_ = slot;
+  way_ = Way::InPlace;
+  return 0;
+}
+
+int FileReplacement::OpenStraight(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno;
+  fd_ = fd;
+  way_ = Way::Straight;
+  return 0;
+}
+
+int FileReplacement::OpenStandardOutput() {
+  Abandon();
+  if (::fcntl(STDOUT_FILENO, F_GETFL) < 0) return errno;
+  fd_ = STDOUT_FILENO;
+  ownsFd_ = false;
+  way_ = Way::Straight;
+  return 0;
+}
+
+int FileReplacement::Write(const void* data, size_t size) {
+  if (way_ == Way::Closed) return EBADF;
+  if (failed_ != 0) return failed_;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<size_t>(n);
+      written_ += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd_, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    // A write that fails once spoils the content: nothing more is written and it is never
+    // committed.
+    failed_ = n == 0 ? ENOSPC : errno;
+    return failed_;
+  }
+  return 0;
+}
+
+int FileReplacement::Commit() {
+  if (way_ == Way::Closed) return EBADF;
+  int error = failed_;
+  switch (way_) {
+    case Way::Beside: {
+      if (error == 0 && ::fsync(fd_) != 0) error = errno;
+      if (::close(fd_) != 0 && error == 0) error = errno;
+      fd_ = -1;
+      if (error == 0 &&
+          ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, leaf_.c_str()) != 0) {
+        error = errno;
+      }
+      if (error != 0) break;
+      SetLive(slot_, false);
+      slot_ = -1;
+      // The rename itself is on the disk only when the folder is.
+      const int flush = ::openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (flush >= 0) {
+        ::fsync(flush);
+        ::close(flush);
+      }
+      break;
+    }
+    case Way::InPlace:
+      if (error == 0 && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) error = errno;
+      if (error == 0 && ::fsync(fd_) != 0) error = errno;
+      if (error != 0) break;
+      SetLive(slot_, false);
+      slot_ = -1;
+      break;
+    case Way::Straight:
+      if (ownsFd_ && ::close(fd_) != 0 && error == 0) error = errno;
+      if (ownsFd_) fd_ = -1;
+      break;
+    case Way::Closed:
+      break;
+  }
+  Abandon();
+  return error;
+}
+
+void FileReplacement::Abandon() {
+  if (slot_ >= 0) {
+    Slot& entry = slots[static_cast<size_t>(slot_)];
+    UndoSlot(entry);
+    SetLive(slot_, false);
+    slot_ = -1;
+  }
+  Release();
+}
+
+void FileReplacement::Release() {
+  if (fd_ >= 0 && ownsFd_) ::close(fd_);
+  if (folderFd_ >= 0) ::close(folderFd_);
+  if (backupFd_ >= 0) ::close(backupFd_);
+  fd_ = -1;
+  folderFd_ = -1;
+  backupFd_ = -1;
+  ownsFd_ = true;
+  failed_ = 0;
+  written_ = 0;
+  temporaryName_.clear();
+  leaf_.clear();
+  way_ = Way::Closed;
+}

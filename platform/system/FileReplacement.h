@@ -1,0 +1,92 @@
+// One safe way to write over a name, for the object files and for every output of the tools:
+// whatever the name stands for keeps what it is, and a write that fails leaves the old content.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A file as the system knows it, whatever name or link leads to it.
+struct FileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The regular file a name finally leads to, through any links; nothing for a name that leads
+// nowhere or to something else (a folder, a device, a pipe), which writing over cannot lose.
+std::optional<FileIdentity> RegularFileIdentity(const std::string& name);
+// The same for what standard input reads from, and for where standard output goes.
+std::optional<FileIdentity> StandardInputIdentity();
+std::optional<FileIdentity> StandardOutputIdentity();
+
+// Writes new content for a name and puts it in place on Commit. How depends on what the name
+// stands for, so that it stays what it was:
+//   - a regular file with one name, or no file yet: the content is written to a temporary file
+//     beside it with the old file's mode, owner and group, flushed, and renamed over it, and
+//     the folder is flushed. Until then the old file is untouched;
+//   - a link: the same at the file it finally leads to; the link stays a link, and a link that
+//     leads nowhere gets its file made;
+//   - a regular file with several names, one whose owner could not be kept, one mounted over
+//     its name, or one in a folder where no file can be made: the content is written into the
+//     file itself, so every name sees it, after a copy of the old content was taken; a write
+//     or a flush that fails puts the old content back;
+//   - a device, a pipe or a socket: the content goes straight into it, as to standard output.
+// Every call reports 0 or the system's error number. ENOENT from Open means a folder on the
+// way does not exist (a missing file is simply made); EISDIR that the name is a folder.
+//
+// A replacement not committed is undone by its destructor, by Abandon, and also when the
+// process ends by exit or by a signal: the temporary file is removed, or the old content put
+// back, so nothing half-written is ever left under the name or beside it.
+class FileReplacement {
+ public:
+  enum class Way { Closed, Beside, InPlace, Straight };
+
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // A file that exists but may not be written is refused (EACCES), as truncating it would be.
+  // A pipe with a reader to come waits for it, as a shell's redirection does.
+  int Open(const std::string& name);
+  // Standard output as the target: written straight, left open on Commit.
+  int OpenStandardOutput();
+
+  // All of the bytes, or the error that stopped them (ENOSPC also for a write that made no
+  // progress).
+  int Write(const void* data, size_t size);
+
+  // Makes the new content the file's. On a failure nothing is left of it and the old content
+  // is what the name holds.
+  int Commit();
+  void Abandon();
+
+  Way HowWritten() const { return way_; }
+  bool IsOpen() const { return way_ != Way::Closed; }
+
+ private:
+  Way way_ = Way::Closed;
+  int fd_ = -1;
+  int folderFd_ = -1;
+  int backupFd_ = -1;
+  bool ownsFd_ = true;
+  int failed_ = 0;
+  int64_t written_ = 0;
+  int slot_ = -1;
+  std::string temporaryName_;
+  std::string leaf_;
+
+  // What was under the name when the replacement was opened.
+  struct Old;
+  int OpenBeside(const std::string& folder, const std::string& leaf, const Old* old,
+                 bool& inPlace);
+  int OpenInPlace(const std::string& path);
+  int OpenStraight(const std::string& path);
+  void Release();
+};
+
+// Undoes every replacement not yet committed. Async-signal-safe: the exit and signal paths
+// call it on their way out.
+void AbandonOpenReplacements() noexcept;

@@ -1,0 +1,404 @@
+// Replacing what a name holds, over every kind of name, on real files in a temporary folder:
+// what the name stands for afterwards, its content, the old content where the write failed,
+// and that nothing else is left in the folder, also when the process ends half-way.
+#include "FileReplacement.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string OldContent = "old content";
+const std::string NewContent = "the new content, longer than the old";
+
+class FileReplacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "replace-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    // Open to everyone, so the unprivileged children below can reach the files in it.
+    fs::permissions(dir_, fs::perms::all);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Every name in the folder and its subfolders, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      names.push_back(entry.path().lexically_relative(dir_).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  struct stat Stat(const std::string& name) const {
+    struct stat info {};
+    EXPECT_EQ(::lstat(Path(name).c_str(), &info), 0) << name;
+    return info;
+  }
+
+  fs::path dir_;
+};
+
+// Runs `body` in a child process and gives its exit code, or 128 + the signal that ended it:
+// for limits, identities and endings that must not reach the rest of the test run.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+uid_t NobodyUid() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+gid_t NobodyGid() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_gid : 65534;
+}
+
+// Gives up root's right to pass every permission check, in a child.
+bool BecomeNobody() {
+  const uid_t uid = NobodyUid();
+  const gid_t gid = NobodyGid();
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+         ::setresuid(uid, uid, uid) == 0;
+}
+
+// Open, write, commit: the first failure, 0 when all went well.
+int Replace(const std::string& name, const std::string& bytes,
+            FileReplacement::Way* way = nullptr) {
+  FileReplacement out;
+  if (const int error = out.Open(name)) return error;
+  if (way != nullptr) *way = out.HowWritten();
+  if (const int error = out.Write(bytes.data(), bytes.size())) return error;
+  return out.Commit();
+}
+
+using Way = FileReplacement::Way;
+
+TEST_F(FileReplacementTest, EveryKindOfNameKeepsWhatItIsAndGetsTheNewContent) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    const char* target;  // the name written
+    Way way;
+    std::function<void()> check;
+    std::vector<std::string> names;  // the folder's names afterwards
+  } cases[] = {
+      {"a new file",
+       [] {},
+       "new.3dd",
+       Way::Beside,
+       [&] {
+         EXPECT_EQ(Read("new.3dd"), NewContent);
+         const mode_t mask = ::umask(0);
+         ::umask(mask);
+         EXPECT_EQ(Stat("new.3dd").st_mode & 07777, 0666u & ~mask);
+       },
+       {"new.3dd"}},
+      {"a private file of another owner",
+       [&] {
+         Write("private.3dd", OldContent);
+         ASSERT_EQ(::chmod(Path("private.3dd").c_str(), 0600), 0);
+         ASSERT_EQ(::chown(Path("private.3dd").c_str(), NobodyUid(), NobodyGid()), 0);
+       },
+       "private.3dd",
+       Way::Beside,
+       [&] {
+         EXPECT_EQ(Read("private.3dd"), NewContent);
+         const struct stat info = Stat("private.3dd");
+         EXPECT_EQ(info.st_mode & 07777, 0600u);
+         EXPECT_EQ(info.st_uid, NobodyUid());
+         EXPECT_EQ(info.st_gid, NobodyGid());
+       },
+       {"private.3dd"}},
+      {"a link",
+       [&] {
+         Write("real.3dd", OldContent);
+         fs::create_symlink("real.3dd", dir_ / "link.3dd");
+       },
+       "link.3dd",
+       Way::Beside,
+       [&] {
+         EXPECT_TRUE(S_ISLNK(Stat("link.3dd").st_mode));
+         EXPECT_EQ(fs::read_symlink(dir_ / "link.3dd"), "real.3dd");
+         EXPECT_EQ(Read("real.3dd"), NewContent);
+       },
+       {"link.3dd", "real.3dd"}},
+      {"a link to a link in another folder",
+       [&] {
+         fs::create_directory(dir_ / "sub");
+         Write("sub/real.3dd", OldContent);
+         fs::create_symlink("real.3dd", dir_ / "sub/inner");
+         fs::create_symlink("sub/inner", dir_ / "outer");
+       },
+       "outer",
+       Way::Beside,
+       [&] { EXPECT_EQ(Read("sub/real.3dd"), NewContent); },
+       {"outer", "sub", "sub/inner", "sub/real.3dd"}},
+      {"a link that leads nowhere",
+       [&] { fs::create_symlink("made.3dd", dir_ / "dangling"); },
+       "dangling",
+       Way::Beside,
+       [&] {
+         EXPECT_TRUE(S_ISLNK(Stat("dangling").st_mode));
+         EXPECT_EQ(Read("made.3dd"), NewContent);
+       },
+       {"dangling", "made.3dd"}},
+      {"a file with two names",
+       [&] {
+         Write("one.3dd", OldContent);
+         fs::create_hard_link(dir_ / "one.3dd", dir_ / "two.3dd");
+       },
+       "one.3dd",
+       Way::InPlace,
+       [&] {
+         EXPECT_EQ(Read("one.3dd"), NewContent);
+         EXPECT_EQ(Read("two.3dd"), NewContent);
+         EXPECT_EQ(Stat("one.3dd").st_ino, Stat("two.3dd").st_ino);
+       },
+       {"one.3dd", "two.3dd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    c.prepare();
+    Way way = Way::Closed;
+    ASSERT_EQ(Replace(Path(c.target), NewContent, &way), 0);
+    EXPECT_EQ(way, c.way);
+    c.check();
+    EXPECT_EQ(Names(), c.names);
+  }
+}
+
+TEST_F(FileReplacementTest, AShorterContentInPlaceCutsTheFile) {
+  Write("one", NewContent);
+  fs::create_hard_link(dir_ / "one", dir_ / "two");
+  ASSERT_EQ(Replace(Path("one"), "short"), 0);
+  EXPECT_EQ(Read("two"), "short");
+}
+
+// Without root's override a folder that may not be written still lets its files be written,
+// in place, as truncating them would.
+TEST_F(FileReplacementTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
+  fs::create_directory(dir_ / "locked");
+  Write("locked/file", OldContent);
+  ASSERT_EQ(::chown(Path("locked/file").c_str(), NobodyUid(), NobodyGid()), 0);
+  ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
+  const std::string target = Path("locked/file");
+  EXPECT_EQ(InChild([&] {
+              if (!BecomeNobody()) return 254;
+              FileReplacement::Way way = Way::Closed;
+              const int result = Replace(target, NewContent, &way);
+              return result != 0 ? result : way == Way::InPlace ? 0 : 253;
+            }),
+            0);
+  EXPECT_EQ(Read("locked/file"), NewContent);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"locked", "locked/file"}));
+}
+
+// Devices are made here with the numbers of the null and the full device; the machine's own
+// nodes are never written.
+TEST_F(FileReplacementTest, ADeviceIsWrittenStraightAndStaysADevice) {
+  if (::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      ::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "no device nodes can be made here";
+  }
+  Way way = Way::Closed;
+  EXPECT_EQ(Replace(Path("null"), NewContent, &way), 0);
+  EXPECT_EQ(way, Way::Straight);
+  EXPECT_EQ(Replace(Path("full"), NewContent), ENOSPC);
+  for (const char* name : {"null", "full"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(S_ISCHR(Stat(name).st_mode));
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"full", "null"}));
+}
+
+TEST_F(FileReplacementTest, APipeWithAReaderGetsTheContentAndStaysAPipe) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(Path("fifo"), std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  Way way = Way::Closed;
+  EXPECT_EQ(Replace(Path("fifo"), NewContent, &way), 0);
+  reader.join();
+  EXPECT_EQ(way, Way::Straight);
+  EXPECT_EQ(received, NewContent);
+  EXPECT_TRUE(S_ISFIFO(Stat("fifo").st_mode));
+  EXPECT_EQ(Names(), std::vector<std::string>{"fifo"});
+}
+
+// The links the system makes up, as /dev/stdout is one, lead to a pipe no name spells out.
+TEST_F(FileReplacementTest, ALinkToAnOpenPipeWritesIntoThePipe) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(pipeFds[1]), dir_ / "out");
+  Way way = Way::Closed;
+  EXPECT_EQ(Replace(Path("out"), "abc", &way), 0);
+  EXPECT_EQ(way, Way::Straight);
+  ::close(pipeFds[1]);
+  char got[8] = {};
+  EXPECT_EQ(::read(pipeFds[0], got, sizeof got), 3);
+  ::close(pipeFds[0]);
+  EXPECT_STREQ(got, "abc");
+  EXPECT_TRUE(S_ISLNK(Stat("out").st_mode));
+}
+
+TEST_F(FileReplacementTest, NamesThatCannotBeWrittenAreRefusedBeforeAnythingIsMade) {
+  fs::create_directory(dir_ / "folder");
+  Write("file", OldContent);
+  struct Case {
+    const char* name;
+    std::string target;
+    int error;
+  } cases[] = {
+      {"a folder", Path("folder"), EISDIR},
+      {"a folder that does not exist yet", Path("newfolder/"), EISDIR},
+      {"a missing folder", Path("missing/out"), ENOENT},
+      {"a file used as a folder", Path("file/out"), ENOTDIR},
+      {"an empty name", "", ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileReplacement out;
+    EXPECT_EQ(out.Open(c.target), c.error);
+    EXPECT_FALSE(out.IsOpen());
+  }
+  EXPECT_EQ(Read("file"), OldContent);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"file", "folder"}));
+}
+
+TEST_F(FileReplacementTest, AFileThatMayNotBeWrittenIsNotReplaced) {
+  Write("readonly", OldContent);
+  ASSERT_EQ(::chmod(Path("readonly").c_str(), 0444), 0);
+  const std::string target = Path("readonly");
+  EXPECT_EQ(InChild([&] { return BecomeNobody() ? Replace(target, NewContent) : 254; }), EACCES);
+  EXPECT_EQ(Read("readonly"), OldContent);
+  EXPECT_EQ(Names(), std::vector<std::string>{"readonly"});
+}
+
+// A file size limit stands in for a full disk. Nothing handles SIGXFSZ in the child, so a
+// limit that ended the process instead of failing the write would show as 128 + SIGXFSZ.
+TEST_F(FileReplacementTest, AWriteThatFindsNoRoomLeavesTheOldContent) {
+  Write("single", OldContent);
+  Write("linked", OldContent);
+  fs::create_hard_link(dir_ / "linked", dir_ / "other");
+  const std::string big(4096, 'x');
+  for (const char* name : {"single", "linked"}) {
+    SCOPED_TRACE(name);
+    const std::string target = Path(name);
+    EXPECT_EQ(InChild([&] {
+                const rlimit limit{1024, 1024};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 254;
+                return Replace(target, big);
+              }),
+              EFBIG);
+    EXPECT_EQ(Read(name), OldContent);
+  }
+  EXPECT_EQ(Read("other"), OldContent);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"linked", "other", "single"}));
+}
+
+TEST_F(FileReplacementTest, AReplacementNotCommittedLeavesTheOldContent) {
+  Write("single", OldContent);
+  Write("linked", OldContent);
+  fs::create_hard_link(dir_ / "linked", dir_ / "other");
+  for (const char* name : {"single", "linked"}) {
+    SCOPED_TRACE(name);
+    FileReplacement out;
+    ASSERT_EQ(out.Open(Path(name)), 0);
+    ASSERT_EQ(out.Write(NewContent.data(), NewContent.size()), 0);
+    out.Abandon();
+    EXPECT_EQ(Read(name), OldContent);
+  }
+  EXPECT_EQ(Read("other"), OldContent);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"linked", "other", "single"}));
+}
+
+// The process ends in the middle of a replacement: by a termination signal, which ends it as
+// the signal would, and by exit.
+TEST_F(FileReplacementTest, AProcessThatEndsHalfWayLeavesTheOldContentAndNoTemporaryFile) {
+  Write("single", OldContent);
+  Write("linked", OldContent);
+  fs::create_hard_link(dir_ / "linked", dir_ / "other");
+  struct Ending {
+    const char* name;
+    std::function<void()> end;
+    int status;
+  } endings[] = {
+      {"SIGINT", [] { ::raise(SIGINT); }, 128 + SIGINT},
+      {"SIGTERM", [] { ::raise(SIGTERM); }, 128 + SIGTERM},
+      {"SIGHUP", [] { ::raise(SIGHUP); }, 128 + SIGHUP},
+      {"exit", [] { std::exit(7); }, 7},
+  };
+  for (const Ending& ending : endings) {
+    for (const char* name : {"single", "linked"}) {
+      SCOPED_TRACE(std::string(ending.name) + " " + name);
+      const std::string target = Path(name);
+      EXPECT_EQ(InChild([&] {
+                  FileReplacement out;
+                  if (out.Open(target) != 0) return 254;
+                  if (out.Write(NewContent.data(), NewContent.size()) != 0) return 253;
+                  ending.end();
+                  return 252;
+                }),
+                ending.status);
+      EXPECT_EQ(Read(name), OldContent);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"linked", "other", "single"}));
+    }
+  }
+}
+
+TEST_F(FileReplacementTest, IdentitiesFollowLinksAndKnowOnlyRegularFiles) {
+  Write("file", OldContent);
+  fs::create_symlink("file", dir_ / "link");
+  fs::create_directory(dir_ / "folder");
+  ASSERT_TRUE(RegularFileIdentity(Path("file")).has_value());
+  EXPECT_EQ(RegularFileIdentity(Path("link")), RegularFileIdentity(Path("file")));
+  EXPECT_EQ(RegularFileIdentity(Path("folder/../file")), RegularFileIdentity(Path("file")));
+  EXPECT_FALSE(RegularFileIdentity(Path("folder")).has_value());
+  EXPECT_FALSE(RegularFileIdentity(Path("missing")).has_value());
+}
+
+}  // namespace
