@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FileReplacement.h"
+
 namespace {
 
 ExitHook installedHook = nullptr;
@@ -39,8 +41,10 @@ constexpr std::array<int, 7> OtherEndingSignalNumbers{SIGUSR1, SIGUSR2, SIGXCPU,
 alignas(16) char crashStack[64 * 1024];
 
 // Async-signal-safe. The default action of the signal, raised again, ends the process the
-// way its sender expects; the _exit only follows if that somehow did not.
+// way its sender expects; the _exit only follows if that somehow did not. A file being
+// replaced keeps its old content.
 [[noreturn]] void EndAsSignal(int signal) noexcept {
+  AbandonOpenReplacements();
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
   sigemptyset(&defaultAction.sa_mask);
@@ -143,6 +147,7 @@ void SetExitProc(ExitHook hook) {
 
 void RunExitProcs() {
   RunChain();
+  AbandonOpenReplacements();
   if (pendingSignal != 0) {
     alarm(0);
     EndWithPendingSignal();

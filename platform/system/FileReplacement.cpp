@@ -317,8 +317,8 @@ int FileReplacement::Open(const std::string& name) {
   return error;
 }
 
-int FileReplacement::OpenBeside(const std::string& folder, const std::string& leaf,
-                                const Old* old, bool& inPlace) {
+int FileReplacement::OpenBeside(const std::string& folder, const std::string& leaf, const Old* old,
+                                bool& inPlace) {
   const int folderFd = OpenFolder(folder);
   if (folderFd < 0) return errno;
   if (old != nullptr) {
@@ -338,8 +338,8 @@ int FileReplacement::OpenBeside(const std::string& folder, const std::string& le
   Slot& entry = slots[static_cast<size_t>(slot)];
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string temporary = ".wiredemo-" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(counter++) + ".part";
+    const std::string temporary =
+        ".wiredemo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
     // Private until it is complete; it gets the old file's mode just before it takes its place.
     int fd = -1;
     {
@@ -507,7 +507,8 @@ int FileReplacement::Commit() {
 void FileReplacement::Abandon() {
   if (slot_ >= 0) {
     Slot& entry = slots[static_cast<size_t>(slot_)];
-    UndoSlot(entry);
+    // A file written in place is put back only where something was written over it.
+    if (way_ != Way::InPlace || written_ > 0) UndoSlot(entry);
     SetLive(slot_, false);
     slot_ = -1;
   }

@@ -38,7 +38,12 @@ std::optional<FileIdentity> StandardOutputIdentity();
 //
 // A replacement not committed is undone by its destructor, by Abandon, and also when the
 // process ends by exit or by a signal: the temporary file is removed, or the old content put
-// back, so nothing half-written is ever left under the name or beside it.
+// back, so nothing half-written is ever left under the name or beside it. The first Open
+// therefore handles SIGINT, SIGTERM and SIGHUP where nothing else does (they undo the open
+// replacements and end the process as the signal would), and ignores SIGXFSZ, so that a file
+// size limit fails the write (EFBIG) instead of ending the process in the middle of it. A
+// process killed outright (SIGKILL) can leave a temporary file, or a file written in place
+// half-way.
 class FileReplacement {
  public:
   enum class Way { Closed, Beside, InPlace, Straight };
@@ -80,8 +85,7 @@ class FileReplacement {
 
   // What was under the name when the replacement was opened.
   struct Old;
-  int OpenBeside(const std::string& folder, const std::string& leaf, const Old* old,
-                 bool& inPlace);
+  int OpenBeside(const std::string& folder, const std::string& leaf, const Old* old, bool& inPlace);
   int OpenInPlace(const std::string& path);
   int OpenStraight(const std::string& path);
   void Release();

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "FileReplacement.h"
 
 // 0 is success.
 using FileResult = uint16_t;
@@ -21,7 +24,7 @@ constexpr FileResult WriteIncomplete = 101;
 // One open file of records. Every transfer that fails leaves its code as the pending result;
 // a later failure replaces it and a success does not clear it, so the code collected is that
 // of the last failed transfer. The descriptor is closed on every way out, and a replacement
-// that was never committed is removed.
+// that was never committed is undone.
 class RecordFile {
  public:
   using Record = std::array<uint8_t, 6>;
@@ -33,13 +36,16 @@ class RecordFile {
 
   // Opens an existing file for reading and writing, positioned at its first record. Write
   // access is asked for although the caller may only read, so a file that may not be written
-  // is refused (5), and so is a directory.
+  // is refused (5), and so is a directory. A named pipe is read as its writer writes it and
+  // ends when the writer closes it; one that nobody opens for writing within WriterWait ends
+  // there (100 at the first read) instead of waiting for a writer that may never come.
   FileResult OpenExisting(const std::string& name);
 
-  // Starts a replacement for the file `name`: a new file beside it that takes its place only
-  // when Commit succeeds, so a save that fails part-way leaves the old file as it was. A file
-  // that exists but may not be written is refused (5) as if it were being overwritten, and
-  // the replacement keeps the permissions of the file it replaces.
+  // Starts new content for the name `name`, which takes its place only when Commit succeeds,
+  // so a save that fails part-way leaves the old content as it was. Whatever the name stands
+  // for stays what it is (see FileReplacement): a file keeps its mode, owner, group and other
+  // names, a link stays a link, a device gets the records written into it. A file that exists
+  // but may not be written is refused (5) as if it were being overwritten.
   FileResult CreateReplacement(const std::string& name);
 
   // False when the record was not read in full; the pending result tells why (100 at the end
@@ -56,25 +62,29 @@ class RecordFile {
   // The pending result; collecting it clears it.
   FileResult TakeResult();
 
-  // Closes the file. For a replacement that has not been committed, the new file is removed
-  // and the old one left alone. Failures are not reported: what was read is already read.
+  // Closes the file. A replacement that has not been committed is undone and the old content
+  // left alone. Failures are not reported: what was read is already read.
   void Close();
 
-  // Makes the replacement the file: flushes it to the disk, closes it and renames it over the
-  // target. 101 when the flush or the close fails, the system's code when the rename fails;
-  // on any failure the new file is removed and the old one is left as it was.
+  // Makes the new content the file's, flushed to the disk. 101 when the flush or the close
+  // finds no room or fails, the system's code when the new file cannot take the old one's
+  // place; on any failure the old content is what the name holds.
   FileResult Commit();
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || replacement_.IsOpen(); }
+
+  static constexpr std::chrono::milliseconds WriterWait{2000};
 
  private:
   int fd_ = -1;
+  // A named pipe is read without blocking, waiting for its data in between.
+  bool pipe_ = false;
+  // Until a writer shows itself, or the deadline passes, an empty read of a named pipe means
+  // only that its writer has not opened it yet.
+  bool writerDue_ = false;
+  std::chrono::steady_clock::time_point writerDeadline_;
   FileResult pending_ = FileOk;
-  // Set while a replacement is open: its own path and the target it will be renamed over.
-  std::string replacementPath_;
-  std::string targetPath_;
-
-  void Discard();
+  FileReplacement replacement_;
 };
 
 // The result code for a failure the system reported as errno `error` while opening or

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,9 +118,16 @@ TEST_F(RecordFileTest, ARecordCutShortIsNotReadAndALaterSuccessDoesNotClearTheFa
   EXPECT_EQ(in.TakeResult(), ReadPastEnd) << "a later failure replaces the pending one";
 }
 
+// A device with the full device's numbers, made in the test's folder.
 TEST_F(RecordFileTest, AWriteThatFindsNoRoomGives101) {
+  if (::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "no device nodes can be made here";
+  }
   RecordFile out;
-  ASSERT_EQ(out.OpenExisting("/dev/full"), FileOk);
+  ASSERT_EQ(out.OpenExisting(Path("full")), FileOk);
+  EXPECT_FALSE(out.Write(One));
+  EXPECT_EQ(out.TakeResult(), WriteIncomplete);
+  ASSERT_EQ(out.CreateReplacement(Path("full")), FileOk);
   EXPECT_FALSE(out.Write(One));
   EXPECT_EQ(out.TakeResult(), WriteIncomplete);
 }
@@ -236,6 +244,60 @@ TEST_F(RecordFileTest, ACommitThatCannotRenameIsReportedAndLeavesNoTrace) {
   EXPECT_EQ(out.Commit(), AccessDenied);
   EXPECT_EQ(Names(), std::vector<std::string>{"target"});
   EXPECT_TRUE(fs::is_directory(dir_ / "target"));
+}
+
+// A pipe read as an object file never waits for ever: it ends when its writer closes it, and
+// at once, or after a short wait for a writer to come, when there is none. Each case runs in a
+// child with an alarm, so a read that hangs fails the case instead of the whole run.
+TEST_F(RecordFileTest, APipeEndsWhenItsWriterClosesItOrNeverComes) {
+  const std::vector<uint8_t> sevenBytes{0x81, 0, 0, 0, 0, 0, 0x82};
+  struct Case {
+    const char* name;
+    // Sets up the pipe in the child and gives the name to read.
+    std::function<std::string()> prepare;
+    int records;  // read before the end (100)
+  } cases[] = {
+      {"a named pipe nobody opens",
+       [&] {
+         ::mkfifo(Path("nobody").c_str(), 0600);
+         return Path("nobody");
+       },
+       0},
+      {"a named pipe whose writer writes a record and a byte and closes it",
+       [&] {
+         ::mkfifo(Path("short").c_str(), 0600);
+         if (::fork() == 0) {
+           const int writer = ::open(Path("short").c_str(), O_WRONLY);
+           (void)!::write(writer, sevenBytes.data(), sevenBytes.size());
+           ::_exit(0);
+         }
+         return Path("short");
+       },
+       1},
+      {"a pipe reached through an open descriptor, its writer gone",
+       [&] {
+         int ends[2];
+         if (::pipe(ends) != 0) ::_exit(254);
+         (void)!::write(ends[1], sevenBytes.data(), sevenBytes.size());
+         ::close(ends[1]);
+         return "/proc/self/fd/" + std::to_string(ends[0]);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(InChild([&] {
+                ::alarm(10);
+                RecordFile in;
+                const FileResult opened = in.OpenExisting(c.prepare());
+                if (opened != FileOk) return static_cast<int>(opened);
+                RecordFile::Record record{};
+                int records = 0;
+                while (in.Read(record)) ++records;
+                return in.TakeResult() == ReadPastEnd ? records : 250;
+              }),
+              c.records);
+  }
 }
 
 }  // namespace

@@ -3,13 +3,20 @@
 // loading and saving around the file body.
 #include "SceneObject.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <iostream>
+#include <thread>
 
 #include "Graph.h"
 #include "SceneTesting.h"
@@ -203,6 +210,218 @@ TEST_F(SceneObjectTest, ASaveThatCannotBeWrittenInFullGives101AndLeavesTheOldFil
   EXPECT_EQ(WEXITSTATUS(status), WriteIncomplete);
   EXPECT_EQ(ReadBytes("target.3dd"), old);
   EXPECT_EQ(Names(), std::vector<std::string>{"target.3dd"});
+}
+
+// The exit code of `body` run in a child process, for limits and identities that must not
+// reach the rest of the run.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Save over every kind of name: the name stays what it was (a file with its mode, owner and
+// other names, a link, a device, a pipe) and holds the saved model, or, where the save fails,
+// what it held before. Nothing else is left in the folder. Devices are made in the folder with
+// the numbers of the null and the full device; the machine's own are never written.
+TEST_F(SceneObjectTest, SaveKeepsWhatTheNameStandsFor) {
+  WireObject reference(Path("reference"), 15);
+  MakeCube(reference);
+  ASSERT_EQ(reference.Save(), FileOk);
+  const std::vector<uint8_t> cube = ReadBytes("reference");
+  ASSERT_EQ(cube.size(), 300u);
+  const std::vector<uint8_t> old{0x81, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0};
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t nobodyUid = nobody ? nobody->pw_uid : 65534;
+  const gid_t nobodyGid = nobody ? nobody->pw_gid : 65534;
+  const auto kind = [&](const char* name) {
+    struct stat info {};
+    ::lstat(Path(name).c_str(), &info);
+    return info.st_mode & S_IFMT;
+  };
+  std::vector<uint8_t> piped;
+  std::thread reader;
+
+  struct Case {
+    const char* name;
+    std::function<bool()> prepare;  // false: cannot be made here
+    const char* target;
+    bool asNobody;     // without root's override of permissions
+    rlim_t sizeLimit;  // 0: none
+    FileResult expected;
+    std::function<void()> check;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"a private file of another owner",
+       [&] {
+         WriteBytes("private.3dd", old);
+         return ::chmod(Path("private.3dd").c_str(), 0600) == 0 &&
+                ::chown(Path("private.3dd").c_str(), nobodyUid, nobodyGid) == 0;
+       },
+       "private.3dd",
+       false,
+       0,
+       FileOk,
+       [&] {
+         struct stat info {};
+         ASSERT_EQ(::stat(Path("private.3dd").c_str(), &info), 0);
+         EXPECT_EQ(info.st_mode & 07777, 0600u);
+         EXPECT_EQ(info.st_uid, nobodyUid);
+         EXPECT_EQ(info.st_gid, nobodyGid);
+         EXPECT_EQ(ReadBytes("private.3dd"), cube);
+       },
+       {"private.3dd"}},
+      {"a link",
+       [&] {
+         WriteBytes("real.3dd", old);
+         return ::symlink("real.3dd", Path("link.3dd").c_str()) == 0;
+       },
+       "link.3dd",
+       false,
+       0,
+       FileOk,
+       [&] {
+         EXPECT_EQ(kind("link.3dd"), S_IFLNK);
+         EXPECT_EQ(ReadBytes("real.3dd"), cube);
+       },
+       {"link.3dd", "real.3dd"}},
+      {"a link that leads nowhere",
+       [&] { return ::symlink("made.3dd", Path("dangling").c_str()) == 0; },
+       "dangling",
+       false,
+       0,
+       FileOk,
+       [&] {
+         EXPECT_EQ(kind("dangling"), S_IFLNK);
+         EXPECT_EQ(ReadBytes("made.3dd"), cube);
+       },
+       {"dangling", "made.3dd"}},
+      {"a file with two names",
+       [&] {
+         WriteBytes("one.3dd", old);
+         return ::link(Path("one.3dd").c_str(), Path("two.3dd").c_str()) == 0;
+       },
+       "one.3dd",
+       false,
+       0,
+       FileOk,
+       [&] { EXPECT_EQ(ReadBytes("two.3dd"), cube); },
+       {"one.3dd", "two.3dd"}},
+      {"a file with two names and no room for the model",
+       [&] {
+         WriteBytes("one.3dd", old);
+         return ::link(Path("one.3dd").c_str(), Path("two.3dd").c_str()) == 0;
+       },
+       "one.3dd",
+       false,
+       100,
+       WriteIncomplete,
+       [&] {
+         EXPECT_EQ(ReadBytes("one.3dd"), old);
+         EXPECT_EQ(ReadBytes("two.3dd"), old);
+       },
+       {"one.3dd", "two.3dd"}},
+      {"a writable file in a folder that is not",
+       [&] {
+         std::filesystem::create_directory(dir_ / "locked");
+         WriteBytes("locked/file.3dd", old);
+         return ::chmod(dir_.c_str(), 0777) == 0 &&
+                ::chown(Path("locked/file.3dd").c_str(), nobodyUid, nobodyGid) == 0 &&
+                ::chmod(Path("locked").c_str(), 0555) == 0;
+       },
+       "locked/file.3dd",
+       true,
+       0,
+       FileOk,
+       [&] {
+         EXPECT_EQ(ReadBytes("locked/file.3dd"), cube);
+         EXPECT_EQ(std::filesystem::directory_iterator(dir_ / "locked")->path().filename(),
+                   "file.3dd");
+         ::chmod(Path("locked").c_str(), 0755);
+       },
+       {"locked"}},
+      {"a null device",
+       [&] { return ::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       "null",
+       false,
+       0,
+       FileOk,
+       [&] { EXPECT_EQ(kind("null"), S_IFCHR); },
+       {"null"}},
+      {"a full device",
+       [&] { return ::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
+       "full",
+       false,
+       0,
+       WriteIncomplete,
+       [&] { EXPECT_EQ(kind("full"), S_IFCHR); },
+       {"full"}},
+      {"a pipe with a reader",
+       [&] {
+         if (::mkfifo(Path("pipe").c_str(), 0600) != 0) return false;
+         reader = std::thread([&] {
+           std::ifstream in(Path("pipe"), std::ios::binary);
+           piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+         });
+         return true;
+       },
+       "pipe",
+       false,
+       0,
+       FileOk,
+       [&] {
+         reader.join();
+         EXPECT_EQ(piped, cube);
+         EXPECT_EQ(kind("pipe"), S_IFIFO);
+       },
+       {"pipe"}},
+      {"a folder",
+       [&] { return std::filesystem::create_directory(dir_ / "folder"); },
+       "folder",
+       false,
+       0,
+       AccessDenied,
+       [] {},
+       {"folder"}},
+      {"a missing folder",
+       [] { return true; },
+       "missing/file.3dd",
+       false,
+       0,
+       PathNotFound,
+       [] {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    if (!c.prepare()) {
+      std::cout << "not made here: " << c.name << "\n";
+      continue;
+    }
+    const std::string target = Path(c.target);
+    const auto save = [&] {
+      WireObject object(target, 15);
+      MakeCube(object);
+      return static_cast<int>(object.Save());
+    };
+    const int result = !c.asNobody && c.sizeLimit == 0 ? save() : InChild([&] {
+      const rlimit limit{c.sizeLimit, c.sizeLimit};
+      if (c.sizeLimit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 254;
+      if (c.asNobody &&
+          !(::setgroups(0, nullptr) == 0 && ::setresgid(nobodyGid, nobodyGid, nobodyGid) == 0 &&
+            ::setresuid(nobodyUid, nobodyUid, nobodyUid) == 0)) {
+        return 254;
+      }
+      return save();
+    });
+    EXPECT_EQ(result, c.expected);
+    c.check();
+    EXPECT_EQ(Names(), c.names);
+  }
 }
 
 }  // namespace
