@@ -1,5 +1,5 @@
 // wire3dd run as a user runs it: round trips between object files and text, OBJ import, the
-// reasons info gives, pictures read back and compared with the demo's own screen drawn here,
+// reasons info gives, pictures read back and compared with a reference drawn here,
 // and the exit codes and messages of bad usage and unreadable paths.
 #include <gtest/gtest.h>
 
@@ -11,12 +11,10 @@
 #include <random>
 
 #include "Float48.h"
-#include "Graph.h"
 #include "Harness.h"
 #include "ImageDecoding.h"
-#include "Scene.h"
-#include "Start.h"
-#include "WireObject.h"
+#include "Raster.h"
+#include "SceneReference.h"
 
 namespace {
 
@@ -264,27 +262,24 @@ TEST(Wire3ddTest, InfoOfAFileTheDemoLoadsStillTellsWhatLoadingCutsOff) {
   EXPECT_EQ(result.Err, "");
 }
 
-// The demo's screen, drawn in this process by the demo's own start, banner and scene.
+// The demo's screen by the reference, not by the demo's own code: the banner in the font and
+// both models' edges as the rules place and turn them.
 class DemoScreen {
  public:
-  DemoScreen() {
-    Object1FileName.Assign(Data("OBJ1.3DD"));
-    Object2FileName.Assign(Data("OBJ2.3DD"));
-    StartHeadlessGraphics();
-    ShowBanner();
-    scene_ = std::make_unique<DemoScene>();
-    EXPECT_EQ(scene_->SetUp(), FileOk);
+  DemoScreen()
+      : pair_(reference::ReadModel(Data("OBJ1.3DD")), reference::ReadModel(Data("OBJ2.3DD"))) {
+    DrawText(*banner_, 10, 10, "Press a key to stop...", 15);
   }
-  ~DemoScreen() { CloseGraph(); }
 
-  void Frame() { scene_->Frame(); }
+  void Frame() { pair_.Frame(); }
   std::vector<uint8_t> Pixels() const {
-    const Framebuffer& frame = *GraphFramebuffer();
-    return {frame.Pixels.begin(), frame.Pixels.end()};
+    const auto screen = pair_.Screen(*banner_);
+    return {screen->Pixels.begin(), screen->Pixels.end()};
   }
 
  private:
-  std::unique_ptr<DemoScene> scene_;
+  std::unique_ptr<Framebuffer> banner_ = std::make_unique<Framebuffer>();
+  reference::DemoPair pair_;
 };
 
 TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
@@ -344,23 +339,22 @@ TEST(Wire3ddTest, RenderDrawsOneModelCentredAndTurnedAsTheObjectsDo) {
       Tool({"render", Data("OBJ2.3DD"), "-o", "turned.png", "--turn", "30,-20.5,45"}, dir);
   ASSERT_EQ(turned.ShellStatus(), 0) << turned.Describe();
 
+  // The model moved by whole units to the origin and turned about its centre, X then Y then
+  // Z, drawn in colour 15 on a blank screen, by the reference.
   for (const bool turn : {false, true}) {
     SCOPED_TRACE(turn);
-    StartHeadlessGraphics();
-    WireObject model(Data("OBJ2.3DD"), MaxColor);
-    ASSERT_EQ(model.Load(), FileOk);
-    model.MoveTo(0, 0, 0);
+    reference::Placed model(reference::ReadModel(Data("OBJ2.3DD")));
+    model.MoveToOrigin();
     if (turn) {
-      model.RotateAxis(AxisX, 30);
-      model.RotateAxis(AxisY, Decimal("-20.5"));
-      model.RotateAxis(AxisZ, 45);
+      model.TurnAbout(0, 30);
+      model.TurnAbout(1, Decimal("-20.5"));
+      model.TurnAbout(2, 45);
     }
-    model.Show();
-    const Framebuffer& frame = *GraphFramebuffer();
+    auto frame = std::make_unique<Framebuffer>();
+    reference::DrawEdges(*frame, model, 15);
     const DecodedImage png = DecodePng((dir.Path() / (turn ? "turned.png" : "plain.png")).string());
-    EXPECT_EQ(png.Pixels, std::vector<uint8_t>(frame.Pixels.begin(), frame.Pixels.end()));
+    EXPECT_EQ(png.Pixels, std::vector<uint8_t>(frame->Pixels.begin(), frame->Pixels.end()));
     EXPECT_GT(std::count(png.Pixels.begin(), png.Pixels.end(), 15), 500);
-    CloseGraph();
   }
   EXPECT_NE(dir.ReadFile("plain.png"), dir.ReadFile("turned.png"));
 }
