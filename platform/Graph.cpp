@@ -35,6 +35,7 @@ struct GraphState {
   bool vgaRegistered = false;
   Mode mode = Mode::Closed;
   std::unique_ptr<Framebuffer> frame;
+  TextRuns text;
   std::unique_ptr<Display> display;
   uint8_t color = MaxColorNumber;
   bool changed = false;
@@ -164,6 +165,8 @@ void SetColor(uint16_t color) {
 void OutTextXY(int16_t x, int16_t y, const std::string& text) {
   if (!Drawing()) return;
   DrawText(*graph.frame, x, y, text, graph.color);
+  graph.text.Add(x, y, graph.color, text);
+  graph.display->SetText(graph.text.Runs());
   graph.changed = true;
 }
 
@@ -182,10 +185,13 @@ void RestoreCrtMode() {
 void CloseGraph() {
   CloseDisplay();
   graph.frame.reset();
+  graph.text.Clear();
   graph.mode = Mode::Closed;
 }
 
 const Framebuffer* GraphFramebuffer() { return graph.frame.get(); }
+
+std::span<const TextRun> GraphText() { return graph.text.Runs(); }
 
 std::string GraphErrorMsg(int16_t errorCode) {
   const std::string driverFile = BuiltInVgaDriver.FileName;

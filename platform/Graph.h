@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "Framebuffer.h"
+#include "TextRuns.h"
 
 // Driver and mode numbers: VGA, 640 x 480 with 16 colours.
 constexpr int16_t VGA = 9;
@@ -57,3 +59,5 @@ void CloseGraph();
 
 // The screen as the library holds it, for tests and tools; nullptr when graphics is closed.
 const Framebuffer* GraphFramebuffer();
+// The text written with OutTextXY since InitGraph, beside the screen; empty when closed.
+std::span<const TextRun> GraphText();

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "Framebuffer.h"
+#include "TextRuns.h"
 
 class Display {
  public:
@@ -20,6 +22,11 @@ class Display {
   // memory is scanned out while the program waits), only when the picture has changed since
   // the last call, and never before Open or after Close.
   virtual void Present(const Framebuffer& frame) = 0;
+
+  // The text written on the screen so far, kept beside the framebuffer: called whenever it
+  // changes, before the Present that shows it. The runs stay in place until the next call or
+  // Close. A display with characters of its own writes them as text; others need not look.
+  virtual void SetText(std::span<const TextRun> text) { (void)text; }
 
   // Called at every pause and key test whether or not the picture changed, so a display can
   // keep its window or terminal alive (pump events, follow a resize).

@@ -157,6 +157,8 @@ class TerminalDisplay final : public Display {
     return true;
   }
 
+  void SetText(std::span<const TextRun> text) override { text_ = text; }
+
   void Present(const Framebuffer& frame) override { Update(frame, true); }
 
   void Service(const Framebuffer& frame) override { Update(frame, false); }
@@ -173,6 +175,7 @@ class TerminalDisplay final : public Display {
     sigaction(SIGTSTP, &state.oldStop, nullptr);
     state.open = false;
     opened_ = false;
+    text_ = {};
   }
 
   void EmergencyRestore() noexcept override { ReleaseTerminal(); }
@@ -206,7 +209,7 @@ class TerminalDisplay final : public Display {
     }
     if (!redraw || !state.taken) return;
     output_.clear();
-    frame_.Render(frame, output_);
+    frame_.Render(frame, text_, output_);
     if (output_.empty()) return;
     // A frame cut short leaves the screen unknown: draw it whole next time.
     if (!WriteToTerminal(state.output, output_)) frame_.Invalidate();
@@ -214,6 +217,7 @@ class TerminalDisplay final : public Display {
 
   bool opened_ = false;
   BrailleFrame frame_;
+  std::span<const TextRun> text_;
   std::string output_;
 };
 

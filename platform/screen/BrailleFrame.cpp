@@ -1,15 +1,19 @@
-// The screen reduced into braille cells, and the terminal bytes that show the changed ones.
+// The screen reduced into braille cells with the text written over them, and the terminal
+// bytes that show the changed cells.
 #include "BrailleFrame.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
+#include "Raster.h"
+
 namespace {
 
 constexpr int DotsAcross = 2;
 constexpr int DotsDown = 4;
 constexpr int MaxRows = Framebuffer::Height / DotsDown;
+constexpr int GlyphSize = 8;
 
 // Luminance of the default palette (0.299 R + 0.587 G + 0.114 B): black, blue, red, magenta,
 // dark grey, green, brown, light blue, cyan, light red, light magenta, light grey,
@@ -68,6 +72,11 @@ void BrailleFrame::SetLayout(const BrailleLayout& layout) {
   for (int y = 0; y < Framebuffer::Height; ++y) {
     dotRow_[y] = static_cast<uint16_t>(y * dotsHigh / Framebuffer::Height);
   }
+  for (int x = Framebuffer::Width - 1; x >= 0; --x) cellLeft_[dotColumn_[x] / DotsAcross] = x;
+  cellLeft_[layout.Columns] = Framebuffer::Width;
+  for (int y = Framebuffer::Height - 1; y >= 0; --y) cellTop_[dotRow_[y] / DotsDown] = y;
+  cellTop_[layout.Rows] = Framebuffer::Height;
+  textBlocked_.assign(cellCount, 0);
   Invalidate();
 }
 
@@ -108,6 +117,95 @@ void BrailleFrame::Reduce(const Framebuffer& frame) {
   }
 }
 
+// Visits the cells a run touches, each once, as visit(column, row, index): those its pixels
+// fall in and those its characters are written to, with the index of the character written
+// there or -1.
+template <typename Visit>
+void BrailleFrame::ForEachRunCell(const TextRun& run, Visit visit) const {
+  const int length = static_cast<int>(run.Text.size());
+  if (length == 0 || next_.empty()) return;
+  const auto cellColumn = [&](int x) {
+    return dotColumn_[std::clamp(x, 0, Framebuffer::Width - 1)] / DotsAcross;
+  };
+  const auto cellRow = [&](int y) {
+    return dotRow_[std::clamp(y, 0, Framebuffer::Height - 1)] / DotsDown;
+  };
+  const int firstColumn = cellColumn(run.X);
+  const int lastColumn = cellColumn(run.X + GlyphSize * length - 1);
+  const int firstRow = cellRow(run.Y);
+  const int lastRow = cellRow(run.Y + GlyphSize - 1);
+  // The characters go along the row of the glyphs' middle, from the cell of the first
+  // character's left edge; a first character cut by the screen's left edge sits one cell
+  // before the second.
+  const int textRow = cellRow(run.Y + GlyphSize / 2);
+  const int textColumn = run.X >= 0 ? cellColumn(run.X) : cellColumn(run.X + GlyphSize) - 1;
+  const auto indexAt = [&](int column, int row) {
+    const int index = column - textColumn;
+    return row == textRow && index >= 0 && index < length ? index : -1;
+  };
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      visit(column, row, indexAt(column, row));
+    }
+  }
+  const int textEnd = std::min(textColumn + length, layout_.Columns);
+  for (int column = std::max(lastColumn + 1, textColumn); column < textEnd; ++column) {
+    visit(column, textRow, indexAt(column, textRow));
+  }
+}
+
+// True when every pixel of the cell is as the run drew it: its glyphs' pixels where the run
+// lies, black elsewhere.
+bool BrailleFrame::CellShowsOnly(const Framebuffer& frame, const TextRun& run, int column,
+                                 int row) const {
+  const int runRight = run.X + GlyphSize * static_cast<int>(run.Text.size());
+  for (int y = cellTop_[row]; y < cellTop_[row + 1]; ++y) {
+    const bool inRows = y >= run.Y && y < run.Y + GlyphSize;
+    for (int x = cellLeft_[column]; x < cellLeft_[column + 1]; ++x) {
+      uint8_t expected = 0;
+      if (inRows && x >= run.X && x < runRight) {
+        const int along = x - run.X;
+        const uint8_t bits = GlyphRows(run.Text[static_cast<size_t>(along / GlyphSize)])[y - run.Y];
+        if ((bits & (0x80 >> (along % GlyphSize))) != 0) expected = run.Color;
+      }
+      if (frame.At(x, y) != expected) return false;
+    }
+  }
+  return true;
+}
+
+void BrailleFrame::WriteText(const Framebuffer& frame, std::span<const TextRun> text) {
+  if (text.empty() || next_.empty()) return;
+  const size_t columns = static_cast<size_t>(layout_.Columns);
+  const auto at = [&](int column, int row) {
+    return static_cast<size_t>(row) * columns + static_cast<size_t>(column);
+  };
+  // First every cell that some run cannot claim, so that no run writes over another's cut.
+  for (const TextRun& run : text) {
+    ForEachRunCell(run, [&](int column, int row, int index) {
+      if (!CellShowsOnly(frame, run, column, row) ||
+          (index >= 0 && !GlyphIntact(frame, run, static_cast<size_t>(index)))) {
+        textBlocked_[at(column, row)] = 1;
+      }
+    });
+  }
+  for (const TextRun& run : text) {
+    const uint8_t color = run.Color & 0x0F;
+    ForEachRunCell(run, [&](int column, int row, int index) {
+      if (textBlocked_[at(column, row)] != 0) return;
+      BrailleCell cell;
+      // Only printable characters reach the terminal; the others draw nothing, so they are
+      // blanks, and so is text in black.
+      const char c = index >= 0 ? run.Text[static_cast<size_t>(index)] : ' ';
+      if (c > ' ' && c <= '~' && color != 0) cell = BrailleCell{0, color, c};
+      next_[at(column, row)] = cell;
+    });
+  }
+  for (const TextRun& run : text) {
+    ForEachRunCell(run, [&](int column, int row, int) { textBlocked_[at(column, row)] = 0; });
+  }
+}
+
 void BrailleFrame::WriteCell(std::string& out, int column, int row, const BrailleCell& cell) {
   const int terminalColumn = layout_.Left + column;
   const int terminalRow = layout_.Top + row;
@@ -135,10 +233,10 @@ void BrailleFrame::MoveAlong(std::string& out, int row, int from, int to) {
   int fillBytes = 0;
   for (int column = from; column < to && fillBytes < moveBytes; ++column) {
     const BrailleCell& cell = next_[rowStart + static_cast<size_t>(column)];
-    if (cell.Dots == 0) {
+    if (cell.Blank()) {
       fillBytes += 1;
     } else if (AnsiForeground(cell.Color) == pen_) {
-      fillBytes += 3;
+      fillBytes += cell.Text != 0 ? 1 : 3;
     } else {
       fillBytes = moveBytes;
     }
@@ -155,7 +253,7 @@ void BrailleFrame::MoveAlong(std::string& out, int row, int from, int to) {
 }
 
 void BrailleFrame::AppendCell(std::string& out, const BrailleCell& cell) {
-  if (cell.Dots == 0) {
+  if (cell.Blank()) {
     out += ' ';
   } else {
     const int foreground = AnsiForeground(cell.Color);
@@ -165,6 +263,10 @@ void BrailleFrame::AppendCell(std::string& out, const BrailleCell& cell) {
       out += 'm';
       pen_ = foreground;
     }
+    if (cell.Text != 0) {
+      out += cell.Text;
+      return;
+    }
     // U+2800 + dots in UTF-8: E2, A0 + the top two bits, 80 + the other six.
     out += static_cast<char>(0xE2);
     out += static_cast<char>(0xA0 | (cell.Dots >> 6));
@@ -172,12 +274,14 @@ void BrailleFrame::AppendCell(std::string& out, const BrailleCell& cell) {
   }
 }
 
-size_t BrailleFrame::Render(const Framebuffer& frame, std::string& out) {
+size_t BrailleFrame::Render(const Framebuffer& frame, std::span<const TextRun> text,
+                            std::string& out) {
   const size_t start = out.size();
   // Whatever else wrote to the terminal between frames may have moved the cursor.
   cursorColumn_ = -1;
   cursorRow_ = -1;
   Reduce(frame);
+  WriteText(frame, text);
   const bool full = full_;
   if (full) {
     out += "\x1b[0m\x1b[2J";
@@ -190,7 +294,7 @@ size_t BrailleFrame::Render(const Framebuffer& frame, std::string& out) {
                        static_cast<size_t>(column);
       const BrailleCell& cell = next_[i];
       // After a clear every blank cell is already right.
-      if (full ? cell.Dots != 0 : cell != shown_[i]) WriteCell(out, column, row, cell);
+      if (full ? !cell.Blank() : cell != shown_[i]) WriteCell(out, column, row, cell);
     }
   }
   shown_.swap(next_);

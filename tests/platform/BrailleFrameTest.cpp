@@ -32,6 +32,17 @@ std::string LitCells(const BrailleFrame& braille) {
   return cells;
 }
 
+// One row of the picture as last rendered: its text characters, a space for a blank and '#'
+// for a cell of braille dots.
+std::string RowText(const BrailleFrame& braille, int row) {
+  std::string text;
+  for (int column = 0; column < braille.Layout().Columns; ++column) {
+    const BrailleCell cell = braille.CellAt(column, row);
+    text += cell.Text != 0 ? cell.Text : cell.Dots != 0 ? '#' : ' ';
+  }
+  return text;
+}
+
 TEST(BrailleFrameTest, OnePixelLightsOneDotOfOneCell) {
   struct Case {
     const char* name;
@@ -263,7 +274,7 @@ TEST(BrailleFrameTest, NeighbouringChangesShareOneCursorMove) {
 }
 
 // Just enough of a terminal to replay what BrailleFrame writes: clear, cursor position,
-// cursor forward, foreground colour, spaces and braille characters.
+// cursor forward, foreground colour, spaces, text and braille characters.
 class ScreenModel {
  public:
   ScreenModel(int columns, int rows)
@@ -303,6 +314,9 @@ class ScreenModel {
       } else if (byte == ' ') {
         Put({0, 0});
         ++i;
+      } else if (byte > ' ' && byte <= '~') {
+        Put({0, pen_, static_cast<char>(byte)});
+        ++i;
       } else {
         ASSERT_EQ(byte, 0xE2);
         const int dots = ((bytes.at(i + 1) & 0x03) << 6) | (bytes.at(i + 2) & 0x3F);
@@ -312,10 +326,11 @@ class ScreenModel {
     }
   }
 
-  // What a cell shows: its dots and, where there are any, their colour.
+  // What a cell shows: its dots or its character and, where there are any, their colour.
   struct Shown {
     int dots = 0;
     int pen = 0;
+    char text = 0;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
   Shown At(int column, int row) const {
@@ -336,12 +351,14 @@ class ScreenModel {
 };
 
 TEST(BrailleFrameTest, ReplayedChangesShowEveryFrameExactly) {
-  // Lines sweep across the screen in changing colours, erased and redrawn as the demo does;
-  // after every frame the terminal that received only the changes shows the whole picture.
+  // Lines sweep across the screen in changing colours, erased and redrawn as the demo does,
+  // and cut through the banner; after every frame the terminal that received only the
+  // changes shows the whole picture, text and braille.
   constexpr int Columns = 100, Rows = 37;
   const BrailleLayout layout = FitBraille(Columns, Rows);
   auto screen = BlackScreen();
-  DrawText(*screen, 10, 10, "Press a key to stop...", 15);
+  const std::vector<TextRun> text{{10, 10, 15, "Press a key to stop..."}};
+  DrawText(*screen, 10, 10, text[0].Text, 15);
   BrailleFrame braille;
   braille.SetLayout(layout);
   ScreenModel terminal(Columns, Rows);
@@ -353,13 +370,16 @@ TEST(BrailleFrameTest, ReplayedChangesShowEveryFrameExactly) {
     DrawLine(*screen, 0, y, 639, 240, static_cast<uint8_t>(15 - frame % 16));
     if (frame == 30) braille.Invalidate();
     std::string out;
-    braille.Render(*screen, out);
+    braille.Render(*screen, text, out);
     terminal.Feed(out);
+    // The first frame's lines cut the banner's start (on row 1, as cells are 13 pixels
+    // tall here); the rest reads as text.
+    if (frame == 0) EXPECT_NE(RowText(braille, 1).find("y to stop..."), std::string::npos);
     for (int row = 0; row < Rows; ++row) {
       for (int column = 0; column < Columns; ++column) {
         const BrailleCell cell = braille.CellAt(column - layout.Left, row - layout.Top);
-        const ScreenModel::Shown expected{cell.Dots,
-                                          cell.Dots != 0 ? AnsiForeground(cell.Color) : 0};
+        const ScreenModel::Shown expected{cell.Dots, !cell.Blank() ? AnsiForeground(cell.Color) : 0,
+                                          cell.Text};
         ASSERT_EQ(terminal.At(column, row), expected) << column << "," << row;
       }
     }
@@ -391,6 +411,186 @@ TEST(BrailleFrameTest, InvalidateAndNewLayoutRedrawEverything) {
   EXPECT_EQ(tiny, "\x1b[0m\x1b[2J");
   tiny.clear();
   EXPECT_EQ(braille.Render(*screen, tiny), 0u);
+}
+
+const std::string Banner = "Press a key to stop...";
+
+TEST(BrailleFrameTest, TheBannerReadsAsTextAtTheTerminalsSizes) {
+  struct Case {
+    const char* name;
+    int columns, rows;
+    int textColumn, textRow;  // where the banner's first character lands in the picture
+  };
+  // Cells are 10 x 20 pixels at 80 x 24, 4 x 8 at 200 x 60 and 2 x 4 at the largest: the
+  // banner at (10, 10) starts in the cell holding that pixel, on the row of its middle.
+  const Case cases[] = {
+      {"80 x 24", 80, 24, 1, 0},
+      {"100 x 30", 100, 30, 1, 0},
+      {"200 x 60", 200, 60, 2, 1},
+      {"one dot per pixel", 320, 120, 5, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = BlackScreen();
+    DrawText(*screen, 10, 10, Banner, 15);
+    BrailleFrame braille;
+    braille.SetLayout(FitBraille(c.columns, c.rows));
+    std::string out;
+    braille.Render(*screen, std::vector<TextRun>{{10, 10, 15, Banner}}, out);
+    const int columns = braille.Layout().Columns;
+    for (int row = 0; row < braille.Layout().Rows; ++row) {
+      SCOPED_TRACE(row);
+      std::string expected(static_cast<size_t>(columns), ' ');
+      if (row == c.textRow)
+        expected.replace(static_cast<size_t>(c.textColumn), Banner.size(), Banner);
+      EXPECT_EQ(RowText(braille, row), expected);
+    }
+    EXPECT_EQ(braille.CellAt(c.textColumn, c.textRow), (BrailleCell{0, 15, 'P'}));
+  }
+
+  // On the terminal: one move, the pen, and the characters, blanks between the words.
+  auto screen = BlackScreen();
+  DrawText(*screen, 10, 10, Banner, 15);
+  BrailleFrame braille;
+  braille.SetLayout(FitBraille(80, 24));
+  std::string out;
+  braille.Render(*screen, std::vector<TextRun>{{10, 10, 15, Banner}}, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[2J\x1b[1;10H\x1b[97m" + Banner);
+}
+
+TEST(BrailleFrameTest, CellsWhereTheTextWasChangedShowBrailleAndTheRestStaysText) {
+  // Cells of 8 x 16 pixels and text on a cell boundary: character i is all of cell 2 + i.
+  const std::vector<TextRun> text{{16, 4, 15, Banner}};
+  const int k = 2 + 8;  // the cell of "k"
+  struct Case {
+    const char* name;
+    int x, y;
+    uint8_t color;
+    std::string row;  // the first row of the picture afterwards
+  };
+  const std::string intact = "  " + Banner;
+  const auto cut = [&](int cell) {
+    std::string row = intact;
+    row[static_cast<size_t>(cell)] = '#';
+    return row;
+  };
+  const Case cases[] = {
+      {"untouched", -1, -1, 0, intact},
+      {"an erase takes a pixel out of the k", 16 + 8 * 8 + 1, 4, 0, cut(k)},
+      {"a line crosses the k's blank pixels", 16 + 8 * 8, 9, 15, cut(k)},
+      {"a blank between words is lit", 16 + 8 * 5 + 3, 6, 15, cut(2 + 5)},
+      {"lit below the text, in its cell", 16 + 8 * 8, 14, 15, cut(k)},
+      {"lit in the next row", 16 + 8 * 8, 16, 15, intact},
+      {"lit just before the first character", 15, 4, 15, cut(1).replace(1, 1, "#")},
+      {"the same colour is not enough for a blank pixel", 16, 4, 15, cut(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = BlackScreen();
+    DrawText(*screen, 16, 4, Banner, 15);
+    if (c.x >= 0) screen->At(c.x, c.y) = c.color;
+    BrailleFrame braille;
+    braille.SetLayout(Small);
+    std::string out;
+    braille.Render(*screen, text, out);
+    EXPECT_EQ(RowText(braille, 0).substr(0, c.row.size()), c.row);
+    // Where braille shows, it is exactly the pixels' braille.
+    BrailleFrame pixelsOnly;
+    pixelsOnly.SetLayout(Small);
+    pixelsOnly.Render(*screen, out);
+    for (size_t column = 0; column < c.row.size(); ++column) {
+      if (c.row[column] == '#') {
+        EXPECT_EQ(braille.CellAt(static_cast<int>(column), 0),
+                  pixelsOnly.CellAt(static_cast<int>(column), 0))
+            << column;
+      }
+    }
+  }
+
+  // Changed while shown: only the cut cell is written, and it is text again once mended.
+  auto screen = BlackScreen();
+  DrawText(*screen, 16, 4, Banner, 15);
+  BrailleFrame braille;
+  braille.SetLayout(Small);
+  std::string out;
+  braille.Render(*screen, text, out);
+  screen->At(16 + 8 * 8 + 1, 4) = 0;
+  out.clear();
+  braille.Render(*screen, text, out);
+  const uint8_t dots = braille.CellAt(k, 0).Dots;
+  ASSERT_NE(dots, 0);
+  EXPECT_EQ(out, std::string("\x1b[3;21H\xE2") + static_cast<char>(0xA0 | (dots >> 6)) +
+                     static_cast<char>(0x80 | (dots & 0x3F)));
+  screen->At(16 + 8 * 8 + 1, 4) = 15;
+  out.clear();
+  braille.Render(*screen, text, out);
+  EXPECT_EQ(out, "\x1b[3;21Hk");
+}
+
+TEST(BrailleFrameTest, TextLeavesTheCellsItCoversBlankAndNeverHidesTheirPixels) {
+  // At 80 x 24 a cell is 10 pixels wide: the banner's 22 characters cover 18 cells but are
+  // written into 22, so the last four lie beyond its pixels and must be black to hold text.
+  // At 200 x 60 a cell is 4 pixels wide: the text fills half the cells its pixels cover, and
+  // the others are blank.
+  auto screen = BlackScreen();
+  DrawText(*screen, 10, 10, Banner, 15);
+  const std::vector<TextRun> text{{10, 10, 15, Banner}};
+  BrailleFrame braille;
+  braille.SetLayout(FitBraille(80, 24));
+  std::string out;
+  screen->At(205, 3) = 9;  // cell 20, where the 20th character goes
+  braille.Render(*screen, text, out);
+  EXPECT_EQ(RowText(braille, 0), " Press a key to stop#.." + std::string(41, ' '));
+  EXPECT_EQ(braille.CellAt(20, 0), (BrailleCell{0x08, 9}));
+  // The last full stop's pixels lie in cell 18 but the character goes into cell 22: erased,
+  // the stop is missing from the text too, though cell 22 itself is black.
+  screen->At(205, 3) = 0;
+  screen->At(181, 15) = 0;
+  braille.Render(*screen, text, out);
+  EXPECT_EQ(RowText(braille, 0), " Press a key to st#p.. " + std::string(41, ' '));
+
+  braille.SetLayout(FitBraille(200, 60));
+  screen->At(181, 15) = 15;
+  screen->At(150, 20) = 4;  // below the text's row, in the cells its pixels cover
+  braille.Render(*screen, text, out);
+  EXPECT_EQ(RowText(braille, 1), "  " + Banner + std::string(136, ' '));
+  std::string second(160, ' ');
+  second[150 / 4] = '#';
+  EXPECT_EQ(RowText(braille, 2), second);
+}
+
+TEST(BrailleFrameTest, OnlyPrintableTextInAColourIsWrittenAndMixedTextIsNot) {
+  struct Case {
+    const char* name;
+    std::vector<TextRun> runs;
+    std::string row;
+  };
+  const Case cases[] = {
+      // A character without a glyph draws nothing: a blank, never a control byte.
+      {"a tab and a byte above 126",
+       {{16, 4, 15,
+         "a\tb\x7f\xe9"
+         "c"}},
+       "  a b  c"},
+      {"text in black shows nothing", {{16, 4, 0, "abc"}}, "     "},
+      // Written over another run, text shows neither where the two mix.
+      {"a run over another", {{16, 4, 15, "AAAA"}, {16, 4, 15, "BB"}}, "  ##AA"},
+      {"the same run twice", {{16, 4, 15, "AB"}, {16, 4, 15, "AB"}}, "  AB"},
+      {"side by side", {{16, 4, 15, "AB"}, {32, 4, 12, "CD"}}, "  ABCD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = BlackScreen();
+    for (const TextRun& run : c.runs) DrawText(*screen, run.X, run.Y, run.Text, run.Color);
+    BrailleFrame braille;
+    braille.SetLayout(Small);
+    std::string out;
+    braille.Render(*screen, c.runs, out);
+    EXPECT_EQ(RowText(braille, 0).substr(0, c.row.size()), c.row);
+    for (unsigned char byte : out) {
+      EXPECT_TRUE(byte == 0x1b || byte >= ' ') << static_cast<int>(byte);
+    }
+  }
 }
 
 }  // namespace

@@ -75,6 +75,26 @@ TEST_F(GraphTest, BannerIsDrawnFromItsTopLeftCornerInColour15) {
   EXPECT_EQ(CountLit(), expectedLit);  // nothing outside the banner's cells
 }
 
+TEST_F(GraphTest, TextIsKeptBesideTheScreenInItsColourUntilGraphicsCloses) {
+  Start();
+  EXPECT_TRUE(GraphText().empty());
+  OutTextXY(10, 10, "Press a key to stop...");
+  SetColor(20);  // the low four bits: 4
+  OutTextXY(-12, 300, "cut");
+  ASSERT_EQ(GraphText().size(), 2u);
+  EXPECT_EQ(GraphText()[0], (TextRun{10, 10, 15, "Press a key to stop..."}));
+  EXPECT_EQ(GraphText()[1], (TextRun{-4, 300, 4, "ut"}));
+
+  RestoreCrtMode();
+  OutTextXY(0, 0, "not drawn");
+  EXPECT_EQ(GraphText().size(), 2u);
+  Start();
+  EXPECT_TRUE(GraphText().empty());
+  OutTextXY(0, 0, "x");
+  CloseGraph();
+  EXPECT_TRUE(GraphText().empty());
+}
+
 TEST_F(GraphTest, LinesUseTheCurrentColourAndColourZeroErases) {
   Start();
   SetColor(3);

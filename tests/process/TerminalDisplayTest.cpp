@@ -1,6 +1,7 @@
 // The demo on a real terminal: run in a pty (and in tmux for what the screen shows), it takes
-// the alternate screen, draws the banner in braille and gives the terminal back exactly as it
-// found it, whether a key, Ctrl+C, a signal or Ctrl+Z ends or stops it.
+// the alternate screen, draws the models in braille and the banner as text, and gives the
+// terminal back exactly as it found it, whether a key, Ctrl+C, a signal or Ctrl+Z ends or
+// stops it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -221,7 +223,9 @@ TEST(TerminalDisplayTest, PictureFollowsTheTerminalSize) {
 // A tmux server of our own, so what the screen shows can be read back as text.
 class TmuxServer {
  public:
-  TmuxServer() : socket_("wiredemo-test-" + std::to_string(getpid())) {}
+  // A socket of its own each time, so a server still shutting down is never reused.
+  TmuxServer()
+      : socket_("wiredemo-test-" + std::to_string(getpid()) + "-" + std::to_string(++made_)) {}
   ~TmuxServer() { Run({"kill-server"}); }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
@@ -244,88 +248,118 @@ class TmuxServer {
   }
 
  private:
+  static inline int made_ = 0;
   std::string socket_;
 };
 
-// The cells of one screen row, as the braille dot bits of each column (0 for a blank).
-std::vector<int> BrailleRow(const std::string& line) {
-  std::vector<int> cells;
+// One screen row as its cells, each the UTF-8 of its character; a row ends where tmux trims
+// it, so cells past its end are blanks.
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
   for (size_t i = 0; i < line.size();) {
     const auto lead = static_cast<unsigned char>(line[i]);
-    const auto next = i + 2 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
-    if (lead == 0xE2 && next >= 0xA0 && next <= 0xA3) {
-      cells.push_back(((line[i + 1] & 0x03) << 6) | (line[i + 2] & 0x3F));
-      i += 3;
-    } else {
-      cells.push_back(0);
-      i += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    }
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    cells.push_back(line.substr(i, length));
+    i += length;
   }
   return cells;
 }
 
-TEST(TerminalDisplayTest, BannerShowsAsBrailleOnTheScreen) {
-  DemoDirectory dir;
-  TmuxServer tmux;
-  const std::string columns = "100";
-  const std::string rows = "30";
+bool IsBraille(const std::string& cell) { return FindBraille(cell) == 0; }
 
-  // What the banner alone looks like on this terminal: where the picture starts, and its
-  // first two rows of cells, which hold the banner's text and nothing of the models.
-  RunOptions probe;
-  probe.Args = {std::string(WIREDEMO_PROBES) + "/probe_braillebanner", columns, rows};
-  const RunResult expected = RunProgram(probe);
-  ASSERT_EQ(expected.ShellStatus(), 0) << expected.Describe();
-  std::istringstream expectedLines(expected.Out);
-  int left = -1;
-  int top = -1;
-  expectedLines >> left >> top;
-  expectedLines.ignore(1);
-  std::vector<std::vector<int>> bannerCells;
-  for (std::string line; std::getline(expectedLines, line);) {
-    bannerCells.push_back(BrailleRow(line));
-  }
-  ASSERT_EQ(bannerCells.size(), 2u) << expected.Out;
-  const auto lit = [](int dots) { return dots != 0; };
-  ASSERT_GT(std::count_if(bannerCells[0].begin(), bannerCells[0].end(), lit), 10);
+// One edge high above the middle that sweeps across the middle of the banner each time the
+// first model turns about X; two vertices without edges balance it, so its centre is the
+// origin.
+constexpr const char* BannerCutter =
+    "vertices 4\n"
+    "-222 235 0\n-166 235 0\n222 -235 0\n166 -235 0\n"
+    "edges 1\n"
+    "1 2\n";
 
-  const RunResult started = tmux.Run(
-      {"new-session", "-d", "-s", "demo", "-x", columns, "-y", rows, "-c", dir.Path().string(),
-       "env WIREDEMO_DISPLAY=terminal '" + std::string(WIREDEMO_DEMO) +
-           "'; echo $? > status; sleep 30"});
-  ASSERT_EQ(started.ShellStatus(), 0) << started.Describe();
-
-  std::vector<std::string> screen;
-  auto bannerShown = [&] {
-    if (static_cast<int>(screen.size()) < top + 2) return false;
-    for (size_t row = 0; row < 2; ++row) {
-      const std::vector<int> cells = BrailleRow(screen[static_cast<size_t>(top) + row]);
-      for (size_t column = 0; column < bannerCells[row].size(); ++column) {
-        const size_t at = static_cast<size_t>(left) + column;
-        if ((at < cells.size() ? cells[at] : 0) != bannerCells[row][column]) return false;
-      }
-    }
-    return true;
+TEST(TerminalDisplayTest, BannerReadsAsTextOnTheScreen) {
+  const std::string banner = "Press a key to stop...";
+  struct Case {
+    const char* name;
+    int columns, rows;
+    // The banner's first cell: the picture's left edge plus the cell of pixel (10, 10).
+    size_t column, row;
+    bool cut;
   };
-  const auto deadline = Clock::now() + Patience;
-  do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    screen = tmux.Screen();
-  } while (!bannerShown() && Clock::now() < deadline);
-  std::string shown;
-  for (const std::string& line : screen) shown += line + "\n";
-  ASSERT_TRUE(bannerShown()) << "expected\n" << expected.Out << "shown\n" << shown;
+  const Case cases[] = {
+      {"80 x 24", 80, 24, 8 + 1, 0, false},
+      {"200 x 60", 200, 60, 20 + 2, 1, false},
+      {"80 x 24, a model cuts the banner", 80, 24, 8 + 1, 0, true},
+      {"200 x 60, a model cuts the banner", 200, 60, 20 + 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoDirectory dir;
+    if (c.cut) {
+      std::ofstream(dir.Path() / "cutter.txt") << BannerCutter;
+      RunOptions build;
+      build.Args = {WIREDEMO_TOOL, "build", (dir.Path() / "cutter.txt").string(), "-o",
+                    (dir.Path() / "OBJ1.3DD").string()};
+      const RunResult built = RunProgram(build);
+      ASSERT_EQ(built.ShellStatus(), 0) << built.Describe();
+    }
+    TmuxServer tmux;
+    const RunResult started =
+        tmux.Run({"new-session", "-d", "-s", "demo", "-x", std::to_string(c.columns), "-y",
+                  std::to_string(c.rows), "-c", dir.Path().string(),
+                  "env WIREDEMO_DISPLAY=terminal '" + std::string(WIREDEMO_DEMO) +
+                      "'; echo $? > status; sleep 30"});
+    ASSERT_EQ(started.ShellStatus(), 0) << started.Describe();
 
-  // A key ends it, and the main screen comes back without a trace of the picture.
-  tmux.Run({"send-keys", "-t", "demo", "x"});
-  std::string exitStatus;
-  while ((exitStatus = dir.Read("status")).empty() && Clock::now() < deadline + Patience) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Nothing above the banner's row; on it, blanks up to the banner and then its text, or,
+    // where the model cut it, braille in some of its cells and its text in the others.
+    std::vector<std::string> screen;
+    auto bannerShown = [&] {
+      if (screen.size() <= c.row) return false;
+      for (size_t row = 0; row < c.row; ++row) {
+        if (!screen[row].empty()) return false;
+      }
+      const std::vector<std::string> cells = Cells(screen[c.row]);
+      if (!c.cut) return screen[c.row] == std::string(c.column, ' ') + banner;
+      if (cells.size() < c.column + 5) return false;
+      size_t text = 0;
+      size_t braille = 0;
+      for (size_t i = 0; i < c.column + banner.size(); ++i) {
+        const std::string cell = i < cells.size() ? cells[i] : " ";
+        const char expected = i < c.column ? ' ' : banner[i - c.column];
+        if (cell == std::string(1, expected)) {
+          text += expected != ' ';
+        } else if (i >= c.column && (IsBraille(cell) || cell == " ")) {
+          braille += IsBraille(cell);
+        } else {
+          return false;
+        }
+      }
+      return braille > 0 && text >= 5 && screen[c.row].substr(c.column, 5) == "Press";
+    };
+    const auto deadline = Clock::now() + Patience;
+    do {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      screen = tmux.Screen();
+    } while (!bannerShown() && Clock::now() < deadline);
+    std::string shown;
+    for (const std::string& line : screen) shown += line + "\n";
+    ASSERT_TRUE(bannerShown()) << shown;
+    // The models are drawn in braille below it.
+    EXPECT_NE(FindBraille(shown, shown.find('\n', shown.find("Press"))), std::string::npos)
+        << shown;
+
+    // A key ends it, and the main screen comes back without a trace of the picture.
+    tmux.Run({"send-keys", "-t", "demo", "x"});
+    std::string exitStatus;
+    while ((exitStatus = dir.Read("status")).empty() && Clock::now() < deadline + Patience) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(exitStatus, "0\n");
+    shown.clear();
+    for (const std::string& line : tmux.Screen()) shown += line + "\n";
+    EXPECT_EQ(FindBraille(shown), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Press"), std::string::npos) << shown;
   }
-  EXPECT_EQ(exitStatus, "0\n");
-  shown.clear();
-  for (const std::string& line : tmux.Screen()) shown += line + "\n";
-  EXPECT_EQ(FindBraille(shown), std::string::npos) << shown;
 }
 
 }  // namespace
