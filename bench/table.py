@@ -70,6 +70,12 @@ FIGURES = [
      ["Line/random/Line/min_time:0.200", "Line/random/SDL2/min_time:0.200"], (">=", 1.0)),
     ("Line against memset", "speedup",
      ["Line/random/Line/min_time:0.200", "Line/random/memset/min_time:0.200"], None),
+    # Line against the pixel walk it drew with before its runs, in the same run.
+    ("Line against its former pixel walk, same segments", "speedup",
+     ["Line/random/Line/min_time:0.200", "Line/random/walk/min_time:0.200"], (">=", 1.3)),
+    ("Line of 8 pixels against the former pixel walk", "speedup",
+     ["Line/length/pixels:8/min_time:0.200", "Line/length/walk/pixels:8/min_time:0.200"],
+     (">=", 2)),
     ("Line of 8 pixels, per pixel", "time", ["Line/length/pixels:8/min_time:0.200"], None),
     ("Line of 32 pixels, per pixel", "time", ["Line/length/pixels:32/min_time:0.200"], None),
     ("Line of 128 pixels, per pixel", "time", ["Line/length/pixels:128/min_time:0.200"], None),

@@ -2,10 +2,18 @@
 #include "Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
+
+constexpr int32_t MaxX = Framebuffer::Width - 1;
+constexpr int32_t MaxY = Framebuffer::Height - 1;
+// Lines shorter than this along their major axis are drawn a pixel at a time from a
+// fixed-point slope in 32 bits, which costs less than cutting them into runs.
+constexpr int32_t ShortLine = 128;
 
 constexpr int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   const int64_t q = a / b;
@@ -14,14 +22,22 @@ constexpr int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 
 constexpr int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
-// One line, described along its major axis (the one with the larger extent). Step i, from 0 to
-// DMajor, sets the pixel at major coordinate Major0 + i and minor coordinate
-// Minor0 + MinorStep * k(i), with
+// A line is drawn along its major axis (the one with the larger extent), from the end with the
+// smaller major coordinate: step i, from 0 to DMajor, sets the pixel at major coordinate
+// Major0 + i and minor coordinate Minor0 + MinorStep * k(i), with
 //   k(i) = floor((2 * DMinor * i + DMajor - Tie) / (2 * DMajor)),
 // the pixel nearest the true line. An exact half goes to the smaller minor coordinate whichever
-// way the line runs (Tie = 1 when the minor coordinate grows with i, 0 when it falls), and the
-// walk always starts at the end with the smaller major coordinate; both make the pixels a
-// property of the segment alone, so the two orders of the ends set the same pixels.
+// way the line runs (Tie = 1 when the minor coordinate grows with i, 0 when it falls); with the
+// fixed starting end that makes the pixels a property of the segment alone, so the two orders
+// of the ends set the same pixels.
+//
+// The steps that share a minor coordinate k form one run along the major axis, from
+//   f(k) = ceil((2 * DMajor * k - DMajor + Tie) / (2 * DMinor))
+// up to f(k + 1) - 1. With DMajor = q * DMinor + r, a whole run has q or q + 1 pixels, and
+// which one follows from the integer error e(k) = 2 * DMinor * f(k) - (2 * DMajor * k -
+// DMajor + Tie), 0 <= e(k) < 2 * DMinor: run k is the longer one exactly when e(k) < 2 * r,
+// and e(k + 1) = e(k) - 2 * r, plus 2 * DMinor after a longer run. Only the first and the last
+// run can be cut short, by the line's ends or by the screen's edge.
 struct Walk {
   int32_t Major0, Minor0;
   int32_t DMajor, DMinor;  // DMajor >= DMinor >= 0, DMajor >= 1
@@ -31,16 +47,270 @@ struct Walk {
 
   int32_t Tie() const { return MinorStep > 0 ? 1 : 0; }
 
-  // The first step at which k(i) >= kMin (k never decreases along the walk).
+  // f(k): the first step at which k(i) >= kMin (k never decreases along the walk).
   int64_t FirstStepWithK(int64_t kMin) const {
     return CeilDiv(2 * int64_t{DMajor} * kMin - DMajor + Tie(), 2 * int64_t{DMinor});
   }
 };
 
-// Clipping only narrows the range of steps: the entry step's k and error term are computed
-// exactly in 64 bits, so the visible pixels are those of the whole line and the inner loop
-// needs no bounds test.
-void RunWalk(Framebuffer& frame, const Walk& w, uint8_t color) {
+// The runs of one line that lie on the screen, ready to draw: a first run, whole runs in the
+// middle and a last run. Index counts pixels from the top left and stays an integer, so that
+// the step after the last pixel never forms a pointer outside the screen.
+struct Runs {
+  ptrdiff_t Index;           // the first pixel of the first run
+  ptrdiff_t MajorStride;     // from one pixel of a run to the next
+  ptrdiff_t MinorDelta;      // from the end of a run to the start of the next one
+  int32_t FirstLength;       // >= 1
+  int32_t MiddleRuns;        // whole runs between the first and the last
+  int32_t LastLength;        // >= 1
+  int32_t Error;             // e of the first whole run
+  int32_t Short, Remainder;  // q and 2 * r
+  int32_t TwoMinor;
+};
+
+// Stores along a run: a row of bytes, or a column with the screen's width as stride. A run of
+// W to 2W pixels is W pixels from each end, which may overlap; the width is chosen once per
+// line, so the runs of a line take no branch on their length. Pixels and colour are passed
+// as values, never read through a reference: the pixels are bytes, which may alias anything in
+// memory, and every store would have them read again.
+template <bool AlongX>
+constexpr ptrdiff_t MajorStep = AlongX ? 1 : Framebuffer::Width;
+
+// W pixels from index on, W <= 16; pattern holds the colour in each of its bytes.
+template <bool AlongX, int W>
+inline void Block(uint8_t* pixels, ptrdiff_t index, uint64_t pattern) {
+  if constexpr (AlongX && W == 16) {
+    std::memcpy(pixels + index, &pattern, 8);
+    std::memcpy(pixels + index + 8, &pattern, 8);
+  } else if constexpr (AlongX) {
+    std::memcpy(pixels + index, &pattern, W);
+  } else {
+    for (int j = 0; j < W; ++j)
+      pixels[index + j * MajorStep<AlongX>] = static_cast<uint8_t>(pattern);
+  }
+}
+
+// A run of 1 to 2W pixels.
+template <bool AlongX, int W>
+inline void Span(uint8_t* pixels, ptrdiff_t index, int32_t length, uint64_t pattern) {
+  if constexpr (W > 1) {
+    if (length < W) return Span<AlongX, W / 2>(pixels, index, length, pattern);
+  }
+  Block<AlongX, W>(pixels, index, pattern);
+  Block<AlongX, W>(pixels, index + (length - W) * MajorStep<AlongX>, pattern);
+}
+
+// A run of any length.
+template <bool AlongX>
+inline void AnySpan(uint8_t* pixels, ptrdiff_t index, int32_t length, uint8_t color) {
+  if constexpr (AlongX) {
+    std::memset(pixels + index, color, static_cast<size_t>(length));
+  } else {
+    for (; length > 0; --length, index += MajorStep<AlongX>) pixels[index] = color;
+  }
+}
+
+// The first or the last run of a line, 1 to q + 1 pixels.
+template <bool AlongX, int W>
+inline void EndRun(uint8_t* pixels, ptrdiff_t index, int32_t length, uint64_t pattern) {
+  if constexpr (W == 0) {
+    AnySpan<AlongX>(pixels, index, length, static_cast<uint8_t>(pattern));
+  } else {
+    Span<AlongX, W>(pixels, index, length, pattern);
+  }
+}
+
+// The runs of a line of more than one run, whole runs of q pixels with W <= q < 2W, or of any
+// length with W = 0.
+template <bool AlongX, int W>
+void DrawRunsOf(uint8_t* pixels, const Runs& r, uint8_t color) {
+  constexpr ptrdiff_t Stride = MajorStep<AlongX>;
+  const uint64_t pattern = uint64_t{color} * 0x0101010101010101u;
+  const ptrdiff_t minorDelta = r.MinorDelta;
+  const int32_t lastLength = r.LastLength;
+  ptrdiff_t index = r.Index;
+  EndRun<AlongX, W>(pixels, index, r.FirstLength, pattern);
+  index += r.FirstLength * Stride + minorDelta;
+
+  // Run k is the longer one exactly when e(k) < 2r. The loop keeps d = e(k) - 2r, whose sign
+  // says it, and steps it by a select rather than a branch that lines of every slope would
+  // keep mispredicting.
+  int32_t d = r.Error - r.Remainder;
+  const int32_t afterLonger = r.TwoMinor - r.Remainder, afterShorter = -r.Remainder;
+  const int32_t q = r.Short;
+  for (int32_t n = r.MiddleRuns; n > 0; --n) {
+    const bool longer = d < 0;
+    const int32_t length = q + longer;
+    d = longer ? d + afterLonger : d + afterShorter;
+    if constexpr (W == 0) {
+      AnySpan<AlongX>(pixels, index, length, color);
+    } else {
+      Block<AlongX, W>(pixels, index, pattern);
+      Block<AlongX, W>(pixels, index + (length - W) * Stride, pattern);
+    }
+    index += length * Stride + minorDelta;
+  }
+  EndRun<AlongX, W>(pixels, index, lastLength, pattern);
+}
+
+[[gnu::noinline]] void DrawRuns(Framebuffer& frame, const Runs& r, uint8_t color) {
+  uint8_t* const pixels = frame.Pixels.data();
+  const int32_t q = r.Short;
+  if (r.MajorStride == 1) {
+    return q < 2    ? DrawRunsOf<true, 1>(pixels, r, color)
+           : q < 4  ? DrawRunsOf<true, 2>(pixels, r, color)
+           : q < 8  ? DrawRunsOf<true, 4>(pixels, r, color)
+           : q < 16 ? DrawRunsOf<true, 8>(pixels, r, color)
+           : q < 32 ? DrawRunsOf<true, 16>(pixels, r, color)
+                    : DrawRunsOf<true, 0>(pixels, r, color);
+  }
+  return q < 2   ? DrawRunsOf<false, 1>(pixels, r, color)
+         : q < 4 ? DrawRunsOf<false, 2>(pixels, r, color)
+         : q < 8 ? DrawRunsOf<false, 4>(pixels, r, color)
+                 : DrawRunsOf<false, 0>(pixels, r, color);
+}
+
+// One run: the whole line, or all of it that is on the screen.
+void DrawOneRun(Framebuffer& frame, ptrdiff_t index, ptrdiff_t majorStride, int32_t length,
+                uint8_t color) {
+  if (majorStride == 1) {
+    AnySpan<true>(frame.Pixels.data(), index, length, color);
+  } else {
+    AnySpan<false>(frame.Pixels.data(), index, length, color);
+  }
+}
+
+// A line with both ends on the screen, from the end with the smaller major coordinate.
+struct WholeLine {
+  ptrdiff_t Index;  // of the starting end
+  int32_t DMajor, DMinor;
+  int32_t Tie;
+  ptrdiff_t MajorStride, MinorDelta;
+};
+
+// All of the line is drawn, so the first and the last run follow from q alone (f(1) =
+// floor((DMajor + Tie - 1) / (2 * DMinor)) + 1, and the last run has floor((DMajor - Tie) /
+// (2 * DMinor)) + 1 pixels): one division for the lot. DMinor >= 1.
+Runs WholeRuns(const WholeLine& w) {
+  const int32_t q = w.DMajor / w.DMinor;
+  const int32_t r = w.DMajor - q * w.DMinor;
+  // floor(DMajor / (2 DMinor)) = floor(q / 2); floor((DMajor - 1) / (2 DMinor)) is the same
+  // unless the division is exact, when it is floor((q - 1) / 2).
+  const int32_t half = q / 2;
+  const int32_t halfLess = r != 0 ? half : (q - 1) / 2;
+  Runs runs{};
+  runs.Index = w.Index;
+  runs.MajorStride = w.MajorStride;
+  runs.MinorDelta = w.MinorDelta;
+  runs.FirstLength = (w.Tie != 0 ? half : halfLess) + 1;
+  runs.LastLength = (w.Tie != 0 ? halfLess : half) + 1;
+  runs.MiddleRuns = w.DMinor - 1;
+  runs.TwoMinor = 2 * w.DMinor;
+  runs.Error = runs.TwoMinor * runs.FirstLength - w.DMajor - w.Tie;
+  runs.Short = q;
+  runs.Remainder = 2 * r;
+  return runs;
+}
+
+// Lines a pixel at a time, k(i) taken from a fixed-point slope: with F fraction bits,
+// u = ceil(2^F / DMajor), M = u * DMinor and C = 2^(F - 1) - Tie * floor(floor(2^F / DMajor)
+// / 2), the value (i * M + C) / 2^F is never below (2 * DMinor * i + DMajor - Tie) /
+// (2 * DMajor) and above it by less than (DMajor^2 + 1) / 2^F. Where that is less than
+// 1 / (2 * DMajor), the smallest distance from that value up to the next integer,
+// k(i) = (i * M + C) >> F exactly. No step depends on the one before, where a walk with an
+// error term waits for each step's compare; that beats runs wherever they are short: on short
+// lines and on lines steeper than 1 in 2, whose runs have one or two pixels.
+template <typename Position, int FractionBits>
+void FixedPointWalk(Framebuffer& frame, const WholeLine& w, Position up, Position halfDown,
+                    uint8_t color) {
+  uint8_t* const pixels = frame.Pixels.data();
+  const Position slope = up * static_cast<Position>(w.DMinor);
+  Position position = (Position{1} << (FractionBits - 1)) - static_cast<Position>(w.Tie) * halfDown;
+  const ptrdiff_t majorStride = w.MajorStride;
+  const ptrdiff_t minorDelta = w.MinorDelta;
+  ptrdiff_t along = w.Index;
+  for (int32_t n = w.DMajor; n >= 0; --n) {
+    pixels[along + static_cast<ptrdiff_t>(position >> FractionBits) * minorDelta] = color;
+    position += slope;
+    along += majorStride;
+  }
+}
+
+// Short lines in 32 bits, their reciprocals from a table. A single point is a line of no
+// steps.
+constexpr int ShortBits = 24;
+struct ShortReciprocal {
+  uint32_t Up, HalfDown;
+};
+constexpr std::array<ShortReciprocal, ShortLine> ShortReciprocals = [] {
+  constexpr uint32_t One = uint32_t{1} << ShortBits;
+  static_assert(2 * ShortLine * (ShortLine * ShortLine + 1) < One);
+  static_assert(uint64_t{ShortLine} * One + One < uint64_t{1} << 32);  // i * M + C in 32 bits
+  std::array<ShortReciprocal, ShortLine> table{};
+  for (uint32_t major = 1; major < ShortLine; ++major) {
+    const uint32_t down = One / major;
+    table[major] = {down + (down * major != One ? 1 : 0), down / 2};
+  }
+  return table;
+}();
+
+void ShortWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
+  const ShortReciprocal& r = ShortReciprocals[static_cast<size_t>(w.DMajor)];
+  FixedPointWalk<uint32_t, ShortBits>(frame, w, r.Up, r.HalfDown, color);
+}
+
+// Any line on the screen in 64 bits, with one division.
+void SteepWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
+  constexpr int Bits = 32;
+  constexpr uint64_t One = uint64_t{1} << Bits;
+  static_assert(2 * uint64_t{Framebuffer::Width} *
+                    (uint64_t{Framebuffer::Width} * Framebuffer::Width + 1) <
+                One);
+  const uint64_t major = static_cast<uint64_t>(w.DMajor);
+  const uint64_t down = One / major;
+  FixedPointWalk<uint64_t, Bits>(frame, w, down + (down * major != One ? 1 : 0), down / 2, color);
+}
+
+// a where mask is all ones, b where it is 0: a select the compiler keeps free of branches.
+constexpr int32_t Pick(int32_t mask, int32_t a, int32_t b) { return b ^ ((a ^ b) & mask); }
+
+// Both ends on the screen. The orientation is worked out with masks rather than branches,
+// which lines of every direction would keep mispredicting.
+void DrawWholeLine(Framebuffer& frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                   uint8_t color) {
+  constexpr int32_t Stride = Framebuffer::Width;
+  const int32_t dx = x2 - x1, dy = y2 - y1;
+  const int32_t dxFalls = dx >> 31, dyFalls = dy >> 31;  // -1 where negative
+  const int32_t adx = (dx ^ dxFalls) - dxFalls, ady = (dy ^ dyFalls) - dyFalls;
+  const int32_t alongX = (ady - adx - 1) >> 31;  // -1 where adx >= ady
+  // From the end with the smaller major coordinate; the minor coordinate's change from there.
+  const int32_t fromSecond = Pick(alongX, dxFalls, dyFalls);
+  const int32_t minorChange = (Pick(alongX, dy, dx) ^ fromSecond) - fromSecond;
+  const int32_t minorGrows = -minorChange >> 31;  // -1 where it grows
+  const int32_t minorStride = Pick(alongX, Stride, 1);
+
+  WholeLine w{};
+  w.Index = Pick(fromSecond, y2, y1) * Stride + Pick(fromSecond, x2, x1);
+  w.DMajor = Pick(alongX, adx, ady);
+  w.DMinor = Pick(alongX, ady, adx);
+  w.Tie = minorGrows & 1;
+  w.MajorStride = Pick(alongX, 1, Stride);
+  w.MinorDelta = Pick(minorGrows, minorStride, -minorStride);
+  if (w.DMajor < ShortLine) {
+    ShortWalk(frame, w, color);
+  } else if (2 * w.DMinor > w.DMajor) {
+    SteepWalk(frame, w, color);
+  } else if (w.DMinor > 0) {
+    DrawRuns(frame, WholeRuns(w), color);
+  } else {
+    DrawOneRun(frame, w.Index, w.MajorStride, w.DMajor + 1, color);
+  }
+}
+
+// Clipping only narrows the range of steps: the entry run and its error term are computed
+// exactly in 64 bits, so the visible pixels are those of the whole line and drawing needs no
+// bounds test.
+void ClippedWalk(Framebuffer& frame, const Walk& w, uint8_t color) {
   int64_t first = std::max<int64_t>(0, -int64_t{w.Major0});
   int64_t last = std::min<int64_t>(w.DMajor, int64_t{w.MajorLimit} - w.Major0);
 
@@ -56,44 +326,39 @@ void RunWalk(Framebuffer& frame, const Walk& w, uint8_t color) {
   if (first > last) return;
 
   const int64_t twoMajor = 2 * int64_t{w.DMajor};
-  const int64_t numerator = 2 * int64_t{w.DMinor} * first + w.DMajor - w.Tie();
-  const int64_t k = FloorDiv(numerator, twoMajor);
+  const int64_t kFirst = FloorDiv(2 * int64_t{w.DMinor} * first + w.DMajor - w.Tie(), twoMajor);
+  const int64_t kLast = FloorDiv(2 * int64_t{w.DMinor} * last + w.DMajor - w.Tie(), twoMajor);
 
-  // On the visible span every value below fits in 32 bits; the index stays an integer so that
-  // the step after the last pixel never forms a pointer outside the screen.
-  const int32_t twoMajor32 = static_cast<int32_t>(twoMajor);
-  const int32_t twoMinor = 2 * w.DMinor;
-  int32_t error = static_cast<int32_t>(numerator - k * twoMajor);  // 0 <= error < twoMajor
-  const ptrdiff_t minorDelta = w.MinorStep * w.MinorStride;
-  ptrdiff_t index = static_cast<ptrdiff_t>(w.Major0 + first) * w.MajorStride +
-                    static_cast<ptrdiff_t>(w.Minor0 + w.MinorStep * k) * w.MinorStride;
-  uint8_t* const pixels = frame.Pixels.data();
-
-  for (int64_t n = last - first + 1; n > 0; --n) {
-    pixels[index] = color;
-    index += w.MajorStride;
-    error += twoMinor;
-    if (error >= twoMajor32) {
-      error -= twoMajor32;
-      index += minorDelta;
-    }
-  }
-}
-
-}  // namespace
-
-void DrawLine(Framebuffer& frame, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color) {
-  constexpr int32_t MaxX = Framebuffer::Width - 1;
-  constexpr int32_t MaxY = Framebuffer::Height - 1;
-  int32_t ax = x1, ay = y1, bx = x2, by = y2;
-  const int32_t adx = ax < bx ? bx - ax : ax - bx;
-  const int32_t ady = ay < by ? by - ay : ay - by;
-
-  if (adx == 0 && ady == 0) {
-    if (ax >= 0 && ax <= MaxX && ay >= 0 && ay <= MaxY) frame.At(ax, ay) = color;
+  // On the visible span every value below fits in 32 bits.
+  Runs runs{};
+  runs.Index = static_cast<ptrdiff_t>(w.Major0 + first) * w.MajorStride +
+               static_cast<ptrdiff_t>(w.Minor0 + w.MinorStep * kFirst) * w.MinorStride;
+  runs.MajorStride = w.MajorStride;
+  runs.MinorDelta = w.MinorStep * w.MinorStride;
+  if (kFirst == kLast) {
+    DrawOneRun(frame, runs.Index, runs.MajorStride, static_cast<int32_t>(last - first + 1), color);
     return;
   }
+  const int64_t next = w.FirstStepWithK(kFirst + 1);
+  const int64_t lastStart = w.FirstStepWithK(kLast);
+  runs.FirstLength = static_cast<int32_t>(next - first);
+  runs.LastLength = static_cast<int32_t>(last - lastStart + 1);
+  runs.MiddleRuns = static_cast<int32_t>(kLast - kFirst - 1);
+  runs.TwoMinor = 2 * w.DMinor;
+  runs.Error = static_cast<int32_t>(2 * int64_t{w.DMinor} * next -
+                                    (twoMajor * (kFirst + 1) - w.DMajor + w.Tie()));
+  runs.Short = w.DMajor / w.DMinor;
+  runs.Remainder = 2 * (w.DMajor - runs.Short * w.DMinor);
+  DrawRuns(frame, runs, color);
+}
 
+// A line with an end off the screen, set apart so that lines on the screen start without its
+// registers and stack.
+[[gnu::noinline]] void DrawClippedLine(Framebuffer& frame, int32_t ax, int32_t ay, int32_t bx,
+                                       int32_t by, uint8_t color) {
+  const int32_t adx = ax < bx ? bx - ax : ax - bx;
+  const int32_t ady = ay < by ? by - ay : ay - by;
+  if (adx == 0 && ady == 0) return;  // a point off the screen
   if (adx >= ady) {
     if (bx < ax) {
       std::swap(ax, bx);
@@ -105,15 +370,28 @@ void DrawLine(Framebuffer& frame, int16_t x1, int16_t y1, int16_t x2, int16_t y2
       std::fill(row + std::max(ax, 0), row + std::min(bx, MaxX) + 1, color);
       return;
     }
-    RunWalk(frame, Walk{ax, ay, adx, ady, by > ay ? 1 : -1, MaxX, MaxY, 1, Framebuffer::Width},
-            color);
+    ClippedWalk(frame, Walk{ax, ay, adx, ady, by > ay ? 1 : -1, MaxX, MaxY, 1, Framebuffer::Width},
+                color);
   } else {
     if (by < ay) {
       std::swap(ax, bx);
       std::swap(ay, by);
     }
-    RunWalk(frame, Walk{ay, ax, ady, adx, bx > ax ? 1 : -1, MaxY, MaxX, Framebuffer::Width, 1},
-            color);
+    ClippedWalk(frame, Walk{ay, ax, ady, adx, bx > ax ? 1 : -1, MaxY, MaxX, Framebuffer::Width, 1},
+                color);
+  }
+}
+
+}  // namespace
+
+void DrawLine(Framebuffer& frame, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color) {
+  // Negative coordinates turn into large unsigned ones: one test per axis for both ends.
+  const uint32_t xs = std::max(static_cast<uint32_t>(x1), static_cast<uint32_t>(x2));
+  const uint32_t ys = std::max(static_cast<uint32_t>(y1), static_cast<uint32_t>(y2));
+  if (static_cast<int>(xs <= uint32_t{MaxX}) & static_cast<int>(ys <= uint32_t{MaxY})) {
+    DrawWholeLine(frame, x1, y1, x2, y2, color);
+  } else {
+    DrawClippedLine(frame, x1, y1, x2, y2, color);
   }
 }
 

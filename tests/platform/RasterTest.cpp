@@ -268,6 +268,179 @@ TEST(DrawLineTest, RandomSegmentsMatchTheWholeLineOnScreen) {
   }
 }
 
+// The walk Line used before it drew in runs, kept as the judge of the runs: one pixel per step
+// of the major axis, the error term stepped once per pixel, and on entering the screen the
+// step and error term found exactly in 64 bits. Returns the indices of the pixels it sets.
+std::vector<int32_t> WalkedLine(const Segment& s) {
+  struct Walk {
+    int32_t Major0, Minor0, DMajor, DMinor, MinorStep, MajorLimit, MinorLimit;
+    int32_t MajorStride, MinorStride;
+  };
+  std::vector<int32_t> out;
+  auto run = [&out](const Walk& w) {
+    const int64_t tie = w.MinorStep > 0 ? 1 : 0;
+    auto firstStepWithK = [&](int64_t kMin) {
+      return -FloorDiv(-(2 * int64_t{w.DMajor} * kMin - w.DMajor + tie), 2 * int64_t{w.DMinor});
+    };
+    int64_t first = std::max<int64_t>(0, -int64_t{w.Major0});
+    int64_t last = std::min<int64_t>(w.DMajor, int64_t{w.MajorLimit} - w.Major0);
+    const int64_t kLow = w.MinorStep > 0 ? -int64_t{w.Minor0} : int64_t{w.Minor0} - w.MinorLimit;
+    const int64_t kHigh = w.MinorStep > 0 ? int64_t{w.MinorLimit} - w.Minor0 : int64_t{w.Minor0};
+    if (w.DMinor == 0) {
+      if (kLow > 0 || kHigh < 0) return;
+    } else {
+      first = std::max(first, firstStepWithK(kLow));
+      last = std::min(last, firstStepWithK(kHigh + 1) - 1);
+    }
+    if (first > last) return;
+    const int64_t twoMajor = 2 * int64_t{w.DMajor};
+    const int64_t numerator = 2 * int64_t{w.DMinor} * first + w.DMajor - tie;
+    const int64_t k = FloorDiv(numerator, twoMajor);
+    int64_t error = numerator - k * twoMajor;
+    int64_t index =
+        (w.Major0 + first) * w.MajorStride + (w.Minor0 + w.MinorStep * k) * w.MinorStride;
+    for (int64_t n = last - first + 1; n > 0; --n) {
+      out.push_back(static_cast<int32_t>(index));
+      index += w.MajorStride;
+      error += 2 * w.DMinor;
+      if (error >= twoMajor) {
+        error -= twoMajor;
+        index += w.MinorStep * w.MinorStride;
+      }
+    }
+  };
+  int32_t ax = s.X1, ay = s.Y1, bx = s.X2, by = s.Y2;
+  const int32_t adx = std::abs(bx - ax), ady = std::abs(by - ay);
+  if (adx == 0 && ady == 0) {
+    if (OnScreen(ax, ay)) out.push_back(ay * W + ax);
+  } else if (adx >= ady) {
+    if (bx < ax) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    run(Walk{ax, ay, adx, ady, by > ay ? 1 : -1, W - 1, H - 1, 1, W});
+  } else {
+    if (by < ay) {
+      std::swap(ax, bx);
+      std::swap(ay, by);
+    }
+    run(Walk{ay, ax, ady, adx, bx > ax ? 1 : -1, H - 1, W - 1, W, 1});
+  }
+  return out;
+}
+
+// Draws each segment in both orders on one frame and holds the pixels against the walk's: the
+// walk's pixels must be blank before (a stray pixel of an earlier segment on this line) and
+// set after, and are cleared again; whatever is left at the end of a batch is a stray that no
+// later line came across. Returns false at the first difference.
+bool DrawsAsTheWalk(Framebuffer& frame, const std::vector<Segment>& segments) {
+  constexpr size_t Batch = 4096;
+  uint8_t* const pixels = frame.Pixels.data();
+  for (size_t start = 0; start < segments.size(); start += Batch) {
+    const size_t end = std::min(segments.size(), start + Batch);
+    for (size_t i = start; i < end; ++i) {
+      const Segment& s = segments[i];
+      const std::vector<int32_t> walked = WalkedLine(s);
+      for (const bool reversed : {false, true}) {
+        for (const int32_t p : walked) {
+          if (pixels[p] != 0) {
+            ADD_FAILURE() << "a segment before " << s << " set (" << p % W << "," << p / W << ")";
+            return false;
+          }
+        }
+        if (reversed)
+          DrawLine(frame, s.X2, s.Y2, s.X1, s.Y1, 5);
+        else
+          DrawLine(frame, s.X1, s.Y1, s.X2, s.Y2, 5);
+        for (const int32_t p : walked) {
+          if (pixels[p] != 5) {
+            ADD_FAILURE() << s << (reversed ? " reversed" : "") << " misses (" << p % W << ","
+                          << p / W << ")";
+            return false;
+          }
+          pixels[p] = 0;
+        }
+      }
+    }
+    if (IsBlank(frame)) continue;
+    // Replay the batch one segment at a time to name the one that strays.
+    frame.Pixels.fill(0);
+    for (size_t i = start; i < end; ++i) {
+      const Segment& s = segments[i];
+      DrawLine(frame, s.X1, s.Y1, s.X2, s.Y2, 5);
+      DrawLine(frame, s.X2, s.Y2, s.X1, s.Y1, 5);
+      for (const int32_t p : WalkedLine(s)) pixels[p] = 0;
+      if (!IsBlank(frame)) {
+        const Pixel stray = *SetPixels(frame).begin();
+        ADD_FAILURE() << s << " sets (" << stray.X << "," << stray.Y << ") off the walk";
+        return false;
+      }
+    }
+    ADD_FAILURE() << "batch from segment " << start << " strays only when drawn together";
+    return false;
+  }
+  return true;
+}
+
+// Every segment with both ends in a 24 x 24 box: one on the screen, where lines take the short
+// set-up, and one across each of two corners, where they are clipped on entry and on exit.
+TEST(DrawLineTest, EverySegmentInABoxAsTheWalkDrawsIt) {
+  const struct Box {
+    const char* name;
+    int left, top;
+  } boxes[] = {{"on the screen", 300, 200},
+               {"top left corner", -12, -12},
+               {"bottom right corner", W - 12, H - 12}};
+  constexpr int Side = 24;
+  auto frame = std::make_unique<Framebuffer>();
+  for (const Box& box : boxes) {
+    SCOPED_TRACE(box.name);
+    std::vector<Segment> segments;
+    segments.reserve(Side * Side * Side * Side);
+    for (int a = 0; a < Side * Side; ++a) {
+      for (int b = 0; b < Side * Side; ++b) {
+        segments.push_back(
+            {static_cast<int16_t>(box.left + a % Side), static_cast<int16_t>(box.top + a / Side),
+             static_cast<int16_t>(box.left + b % Side), static_cast<int16_t>(box.top + b / Side)});
+      }
+    }
+    ASSERT_TRUE(DrawsAsTheWalk(*frame, segments));
+  }
+}
+
+// Random segments with an end off the screen, anywhere in the 16-bit range or entering from a
+// few screens away, and as many lines wholly on the screen, where the runs are long.
+TEST(DrawLineTest, RandomSegmentsAsTheWalkDrawsThem) {
+  constexpr uint64_t Seed = 20261222;
+  constexpr int Count = 150000;  // 100,000 of them clipped
+  std::cout << "run-slice seed: " << Seed << "\n";
+  std::mt19937_64 rng(Seed);
+  auto uniform = [&rng](int lo, int hi) {  // [lo, hi]
+    return static_cast<int16_t>(lo + static_cast<int>(rng() % static_cast<uint64_t>(hi - lo + 1)));
+  };
+  std::vector<Segment> segments;
+  segments.reserve(Count);
+  while (segments.size() < Count) {
+    Segment s{};
+    switch (segments.size() % 3) {
+      case 0:
+        s = {uniform(-32768, 32767), uniform(-32768, 32767), uniform(-32768, 32767),
+             uniform(-32768, 32767)};
+        break;
+      case 1:
+        s = {uniform(0, W - 1), uniform(0, H - 1), uniform(-1300, 1940), uniform(-1000, 1480)};
+        break;
+      default:
+        s = {uniform(0, W - 1), uniform(0, H - 1), uniform(0, W - 1), uniform(0, H - 1)};
+    }
+    const bool onScreen = OnScreen(s.X1, s.Y1) && OnScreen(s.X2, s.Y2);
+    if (segments.size() % 3 != 2 && onScreen) continue;  // those families are clipped
+    segments.push_back(s);
+  }
+  auto frame = std::make_unique<Framebuffer>();
+  EXPECT_TRUE(DrawsAsTheWalk(*frame, segments));
+}
+
 // The expected text, pixel by pixel with no clipping arithmetic: every set glyph bit that
 // falls on the screen.
 void DrawTextByPixels(Framebuffer& frame, int x, int y, std::string_view text, uint8_t color) {
