@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include <iostream>
+#include <utility>
 
 bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionRule> rules,
                       CommandLine& line, std::string& error) {
@@ -52,6 +53,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_lis
     }
   }
   return true;
+}
+
+bool Refuse(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
 }
 
 int UsageError(std::string_view command, const std::string& message) {

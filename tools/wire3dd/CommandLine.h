@@ -34,6 +34,9 @@ struct CommandLine {
 bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionRule> rules,
                       CommandLine& line, std::string& error);
 
+// For parse functions: the reason for bad usage put in `error`, and false.
+bool Refuse(std::string& error, std::string message);
+
 // "wire3dd COMMAND: message" on standard error, and ExitUsage, with a pointer to --help.
 int UsageError(std::string_view command, const std::string& message);
 

@@ -1,5 +1,5 @@
-// The subcommands of wire3dd, each taking the arguments after its name and returning the
-// process's exit code (ExitSuccess, ExitFailure, ExitUsage), and what they share.
+// What wire3dd's commands share: their arguments, whole-file reading and writing, and the
+// texts of load results.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,8 @@
 
 #include "RecordFile.h"
 
+// The words of a command line after the command's name.
 using Arguments = std::vector<std::string>;
-
-int InfoCommand(const Arguments& args);
-int DumpCommand(const Arguments& args);
-int BuildCommand(const Arguments& args);
-int ImportCommand(const Arguments& args);
-int RenderCommand(const Arguments& args);
-int RecordCommand(const Arguments& args);
 
 // Larger files are refused unread: every object file that loads is at most 1572 bytes
 // long (plus whatever follows its last record), text and OBJ models only some megabytes.

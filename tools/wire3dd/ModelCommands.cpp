@@ -1,17 +1,14 @@
 // The commands about object files themselves: info, dump, build and import.
+#include "ModelCommands.h"
+
 #include <iostream>
-#include <sstream>
 
 #include "CommandLine.h"
-#include "Commands.h"
 #include "ModelText.h"
-#include "Importer.h"
 #include "ObjectFileReport.h"
 #include "WireObject.h"
 
-namespace {
-
-constexpr const char* InfoUsage = R"(usage: wire3dd info FILE...
+const char InfoUsage[] = R"(usage: wire3dd info FILE...
 
 Tells for each object file its vertex and edge counts, its size against the size the counts
 announce (6 x (2 + 3N + 2M) bytes), the bounding box of its vertices, their centre as the
@@ -26,7 +23,7 @@ Exit code 0 when the demo would load every file, 1 when it would refuse one (a m
 included), 2 for bad usage.
 )";
 
-constexpr const char* DumpUsage = R"(usage: wire3dd dump FILE
+const char DumpUsage[] = R"(usage: wire3dd dump FILE
 
 Writes the object file as text on standard output:
 
@@ -44,7 +41,7 @@ named on standard error: bytes after the last record, and zeros whose other five
 are not zero. A file the demo would refuse is not dumped.
 )";
 
-constexpr const char* BuildUsage = R"(usage: wire3dd build TEXT -o FILE
+const char BuildUsage[] = R"(usage: wire3dd build TEXT -o FILE
 
 Makes an object file from its text (see 'wire3dd dump --help' for the form). Each value
 becomes the 6-byte number nearest to its decimal. The text must make a file the demo loads:
@@ -53,7 +50,7 @@ becomes the 6-byte number nearest to its decimal. The text must make a file the 
   -o, --output FILE   the object file to write; it replaces FILE only when complete
 )";
 
-constexpr const char* ImportUsage = R"(usage: wire3dd import MODEL.obj -o FILE [--size S]
+const char ImportUsage[] = R"(usage: wire3dd import MODEL.obj -o FILE [--size S]
 
 Makes an object file of the wireframe of a Wavefront OBJ model: the edges of its faces (f)
 and lines (l), each edge once, and the vertices (v) they use, numbered in the order the
@@ -67,6 +64,8 @@ than 40 vertices or 70 edges does not fit an object file and is refused.
                       screen is 1000 units wide, and its own models are 190 and 470
                       units across
 )";
+
+namespace {
 
 std::string Pad(const std::string& label) {
   return "  " + label + std::string(10 - label.size(), ' ');
@@ -118,19 +117,21 @@ void PrintReport(std::ostream& out, const std::string& name, const ObjectFileRep
 
 }  // namespace
 
-int InfoCommand(const Arguments& args) {
+bool ParseInfoCommand(const Arguments& args, InfoCommandOptions& options, std::string& error) {
   CommandLine line;
-  std::string error;
-  if (!ParseCommandLine(args, {}, line, error)) return UsageError("info", error);
-  if (line.Help) {
-    std::cout << InfoUsage;
-    return ExitSuccess;
-  }
-  if (line.Operands.empty()) return UsageError("info", "no object file given");
+  if (!ParseCommandLine(args, {}, line, error)) return false;
+  options.Help = line.Help;
+  if (line.Help) return true;
+  if (line.Operands.empty()) return Refuse(error, "no object file given");
+  options.Files = line.Operands;
+  return true;
+}
 
+int RunInfoCommand(const InfoCommandOptions& options) {
+  std::string error;
   int status = ExitSuccess;
   bool first = true;
-  for (const std::string& name : line.Operands) {
+  for (const std::string& name : options.Files) {
     // The demo's own verdict, by the demo's own Load.
     FileResult loaded = FileNotFound;
     if (FitsObjectFileName(name, error)) {
@@ -163,17 +164,19 @@ int InfoCommand(const Arguments& args) {
   return status;
 }
 
-int DumpCommand(const Arguments& args) {
+bool ParseDumpCommand(const Arguments& args, DumpCommandOptions& options, std::string& error) {
   CommandLine line;
-  std::string error;
-  if (!ParseCommandLine(args, {}, line, error)) return UsageError("dump", error);
-  if (line.Help) {
-    std::cout << DumpUsage;
-    return ExitSuccess;
-  }
-  if (line.Operands.size() != 1) return UsageError("dump", "give exactly one object file");
-  const std::string& name = line.Operands[0];
+  if (!ParseCommandLine(args, {}, line, error)) return false;
+  options.Help = line.Help;
+  if (line.Help) return true;
+  if (line.Operands.size() != 1) return Refuse(error, "give exactly one object file");
+  options.File = line.Operands[0];
+  return true;
+}
 
+int RunDumpCommand(const DumpCommandOptions& options) {
+  const std::string& name = options.File;
+  std::string error;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) return Failure(Shown(name) + ": " + error);
   const ObjectFileReport report = ExamineObjectFile(bytes);
@@ -188,19 +191,22 @@ int DumpCommand(const Arguments& args) {
   return ExitSuccess;
 }
 
-int BuildCommand(const Arguments& args) {
+bool ParseBuildCommand(const Arguments& args, BuildCommandOptions& options, std::string& error) {
   CommandLine line;
-  std::string error;
-  if (!ParseCommandLine(args, {{"o", "output"}}, line, error)) return UsageError("build", error);
-  if (line.Help) {
-    std::cout << BuildUsage;
-    return ExitSuccess;
-  }
-  if (line.Operands.size() != 1) return UsageError("build", "give exactly one text file");
-  if (!line.Has("output")) return UsageError("build", "no output given (-o FILE)");
-  const std::string& name = line.Operands[0];
-  const std::string& target = line.Value("output");
+  if (!ParseCommandLine(args, {{"o", "output"}}, line, error)) return false;
+  options.Help = line.Help;
+  if (line.Help) return true;
+  if (line.Operands.size() != 1) return Refuse(error, "give exactly one text file");
+  if (!line.Has("output")) return Refuse(error, "no output given (-o FILE)");
+  options.Text = line.Operands[0];
+  options.Output = line.Value("output");
+  return true;
+}
 
+int RunBuildCommand(const BuildCommandOptions& options) {
+  const std::string& name = options.Text;
+  const std::string& target = options.Output;
+  std::string error;
   std::vector<uint8_t> text;
   if (!ReadWholeFile(name, MaxInputBytes, text, error)) return Failure(Shown(name) + ": " + error);
   ModelText model;
@@ -217,39 +223,38 @@ int BuildCommand(const Arguments& args) {
   return ExitSuccess;
 }
 
-int ImportCommand(const Arguments& args) {
+bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, std::string& error) {
   CommandLine line;
-  std::string error;
-  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "size"}}, line, error)) {
-    return UsageError("import", error);
-  }
-  if (line.Help) {
-    std::cout << ImportUsage;
-    return ExitSuccess;
-  }
-  if (line.Operands.size() != 1) return UsageError("import", "give exactly one OBJ model");
-  if (!line.Has("output")) return UsageError("import", "no output given (-o FILE)");
-  ImportOptions options;
+  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "size"}}, line, error)) return false;
+  options.Help = line.Help;
+  if (line.Help) return true;
+  if (line.Operands.size() != 1) return Refuse(error, "give exactly one OBJ model");
+  if (!line.Has("output")) return Refuse(error, "no output given (-o FILE)");
   if (line.Has("size")) {
     Float48 size;
     if (Float48::Parse(line.Value("size"), size) != Float48::ParseStatus::Ok ||
         size <= Float48(0)) {
-      return UsageError("import",
-                        "--size needs a positive number, not " + Shown(line.Value("size")));
+      return Refuse(error, "--size needs a positive number, not " + Shown(line.Value("size")));
     }
-    options.Fit = true;
-    options.Size = size.ToLongDouble();
+    options.Import.Fit = true;
+    options.Import.Size = size.ToLongDouble();
   }
-  const std::string& name = line.Operands[0];
-  const std::string& target = line.Value("output");
+  options.Model = line.Operands[0];
+  options.Output = line.Value("output");
+  return true;
+}
 
+int RunImportCommand(const ImportCommandOptions& options) {
+  const std::string& name = options.Model;
+  const std::string& target = options.Output;
+  std::string error;
   std::vector<uint8_t> text;
   if (!ReadWholeFile(name, MaxInputBytes, text, error)) return Failure(Shown(name) + ": " + error);
   ModelText model;
   ImportError importError;
   if (!ImportModel(ImporterFor(name),
                    std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                   options, model, importError)) {
+                   options.Import, model, importError)) {
     return Failure(Shown(name) + ":" +
                    (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
                    importError.Message);

@@ -1,6 +1,8 @@
 // The commands that draw: render, a still of one model, and record, the demo's own scene
 // played frame by frame into a GIF or PNG pictures. Both draw with the demo's graphics library
 // on its headless display, through the same objects, projection and Line.
+#include "PictureCommands.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,7 +12,6 @@
 #include <system_error>
 
 #include "CommandLine.h"
-#include "Commands.h"
 #include "Graph.h"
 #include "ImageFiles.h"
 #include "IsTerminal.h"
@@ -19,9 +20,7 @@
 #include "Start.h"
 #include "WireObject.h"
 
-namespace {
-
-constexpr const char* RenderUsage = R"(usage: wire3dd render FILE -o OUT.png [--turn X,Y,Z]
+const char RenderUsage[] = R"(usage: wire3dd render FILE -o OUT.png [--turn X,Y,Z]
 
 Draws one object file's model as the demo draws it, on the 640 x 480 screen in colour 15,
 and writes the screen as an 8-bit indexed PNG in the 16 VGA colours. The model is centred
@@ -35,8 +34,7 @@ origin, the middle of the screen, in whole units. It is neither stretched nor tu
                         axes of the world: X to the right, Y up, Z towards the viewer)
 )";
 
-constexpr const char* RecordUsage =
-    R"(usage: wire3dd record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT
+const char RecordUsage[] = R"(usage: wire3dd record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT
 
 Plays the demo's own scene: the banner, both models loaded, stretched and centred, then N
 frames of the animation (each turns both models by one degree, erases and redraws them),
@@ -55,7 +53,8 @@ without the demo's pause between frames. OUT says what is written:
 A progress line is shown on standard error when it is a terminal.
 )";
 
-constexpr int32_t DefaultFrames = 360;
+namespace {
+
 constexpr int32_t MaxFrames = 1'000'000;
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
@@ -105,87 +104,92 @@ class ProgressLine {
 
 }  // namespace
 
-int RenderCommand(const Arguments& args) {
+bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, std::string& error) {
   CommandLine line;
+  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "turn"}}, line, error)) return false;
+  options.Help = line.Help;
+  if (line.Help) return true;
+  if (line.Operands.size() != 1) return Refuse(error, "give exactly one object file");
+  if (!line.Has("output")) return Refuse(error, "no output given (-o OUT.png)");
+  options.File = line.Operands[0];
+  options.Output = line.Value("output");
+  if (!EndsWith(options.Output, ".png")) return Refuse(error, "the output must end in .png");
+  if (line.Has("turn")) {
+    std::array<Float48, 3> turn{};
+    if (!ParseTurn(line.Value("turn"), turn)) {
+      return Refuse(
+          error, "--turn needs three numbers of degrees X,Y,Z, not " + Shown(line.Value("turn")));
+    }
+    options.Turn = turn;
+  }
+  return true;
+}
+
+int RunRenderCommand(const RenderCommandOptions& options) {
+  const std::string& name = options.File;
+  const std::string& target = options.Output;
   std::string error;
-  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "turn"}}, line, error)) {
-    return UsageError("render", error);
-  }
-  if (line.Help) {
-    std::cout << RenderUsage;
-    return ExitSuccess;
-  }
-  if (line.Operands.size() != 1) return UsageError("render", "give exactly one object file");
-  if (!line.Has("output")) return UsageError("render", "no output given (-o OUT.png)");
-  const std::string& name = line.Operands[0];
-  const std::string& target = line.Value("output");
-  if (!EndsWith(target, ".png")) return UsageError("render", "the output must end in .png");
-  std::array<Float48, 3> turn{};
-  if (line.Has("turn") && !ParseTurn(line.Value("turn"), turn)) {
-    return UsageError(
-        "render", "--turn needs three numbers of degrees X,Y,Z, not " + Shown(line.Value("turn")));
-  }
   if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
 
-  StartHeadlessGraphics();
   WireObject model(name, MaxColor);
   const FileResult loaded = model.Load();
-  if (loaded != FileOk) {
-    CloseGraph();
-    return Failure(Shown(name) + ": " + LoadFailure(name, loaded));
-  }
+  if (loaded != FileOk) return Failure(Shown(name) + ": " + LoadFailure(name, loaded));
   model.MoveTo(0, 0, 0);
-  if (line.Has("turn")) {
-    model.RotateAxis(AxisX, turn[0]);
-    model.RotateAxis(AxisY, turn[1]);
-    model.RotateAxis(AxisZ, turn[2]);
+  if (options.Turn) {
+    model.RotateAxis(AxisX, (*options.Turn)[0]);
+    model.RotateAxis(AxisY, (*options.Turn)[1]);
+    model.RotateAxis(AxisZ, (*options.Turn)[2]);
   }
   model.Show();
-  const bool written = WritePngFile(target, *GraphFramebuffer(), error);
-  CloseGraph();
-  if (!written) return Failure(Shown(target) + ": " + error);
+  if (!WritePngFile(target, *GraphFramebuffer(), error)) {
+    return Failure(Shown(target) + ": " + error);
+  }
   return ExitSuccess;
 }
 
-int RecordCommand(const Arguments& args) {
+bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, std::string& error) {
   CommandLine line;
-  std::string error;
   if (!ParseCommandLine(
           args, {{"o", "output"}, {nullptr, "frames"}, {nullptr, "obj1"}, {nullptr, "obj2"}}, line,
           error)) {
-    return UsageError("record", error);
+    return false;
   }
-  if (line.Help) {
-    std::cout << RecordUsage;
-    return ExitSuccess;
-  }
-  if (!line.Operands.empty()) return UsageError("record", "unexpected " + Shown(line.Operands[0]));
-  if (!line.Has("output")) return UsageError("record", "no output given (-o OUT)");
-  int32_t frames = DefaultFrames;
+  options.Help = line.Help;
+  if (line.Help) return true;
+  if (!line.Operands.empty()) return Refuse(error, "unexpected " + Shown(line.Operands[0]));
+  if (!line.Has("output")) return Refuse(error, "no output given (-o OUT)");
   if (line.Has("frames")) {
     Float48 value;
     if (Float48::Parse(line.Value("frames"), value) != Float48::ParseStatus::Ok ||
         Float48(value.Trunc()) != value || value.Trunc() < 1 || value.Trunc() > MaxFrames) {
-      return UsageError("record", "--frames needs a whole number from 1 to 1000000, not " +
-                                      Shown(line.Value("frames")));
+      return Refuse(error, "--frames needs a whole number from 1 to 1000000, not " +
+                               Shown(line.Value("frames")));
     }
-    frames = value.Trunc();
+    options.Frames = value.Trunc();
   }
-  const std::string target = line.Value("output");
+  options.Output = line.Value("output");
   std::error_code ec;
-  enum class Output { Gif, Png, Folder };
-  Output output;
-  if (std::filesystem::is_directory(target, ec)) {
-    output = Output::Folder;
-  } else if (EndsWith(target, ".gif")) {
-    output = Output::Gif;
-  } else if (EndsWith(target, ".png")) {
-    output = Output::Png;
+  if (std::filesystem::is_directory(options.Output, ec)) {
+    options.Kind = RecordOutput::Folder;
+  } else if (EndsWith(options.Output, ".gif")) {
+    options.Kind = RecordOutput::Gif;
+  } else if (EndsWith(options.Output, ".png")) {
+    options.Kind = RecordOutput::Png;
   } else {
-    return UsageError("record", "the output must end in .gif or .png, or be an existing folder");
+    return Refuse(error, "the output must end in .gif or .png, or be an existing folder");
   }
-  const std::string first = line.Has("obj1") ? line.Value("obj1") : "OBJ1.3DD";
-  const std::string second = line.Has("obj2") ? line.Value("obj2") : "OBJ2.3DD";
+  if (line.Has("obj1")) options.Object1 = line.Value("obj1");
+  if (line.Has("obj2")) options.Object2 = line.Value("obj2");
+  return true;
+}
+
+int RunRecordCommand(const RecordCommandOptions& options) {
+  const std::string& target = options.Output;
+  const std::string& first = options.Object1;
+  const std::string& second = options.Object2;
+  const RecordOutput output = options.Kind;
+  const int32_t frames = options.Frames;
+  std::string error;
   for (const std::string& name : {first, second}) {
     if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
   }
@@ -194,21 +198,22 @@ int RecordCommand(const Arguments& args) {
   // fails at once rather than after the frames.
   OutputFile out(target);
   GifAnimation gif;
-  if (output != Output::Folder && !out.Open(error)) return Failure(Shown(target) + ": " + error);
-  if (output == Output::Gif && !gif.Start(out.Stream(), error)) {
+  if (output != RecordOutput::Folder && !out.Open(error)) {
+    return Failure(Shown(target) + ": " + error);
+  }
+  if (output == RecordOutput::Gif && !gif.Start(out.Stream(), error)) {
     return Failure(Shown(target) + ": " + error);
   }
 
-  // The demo's start, as its main entry makes it: graphics, the banner, then the scene.
+  // The demo's start, as its main entry makes it: graphics (started for the command), the
+  // banner, then the scene.
   SetObjectFileNames();
   Object1FileName.Assign(first);
   Object2FileName.Assign(second);
-  StartHeadlessGraphics();
   ShowBanner();
   DemoScene scene;
   const FileResult loaded = scene.SetUp();
   if (loaded != FileOk) {
-    CloseGraph();
     // The first model's failure is the one the set-up returns when both fail.
     WireObject check(first, MaxColor);
     const std::string& failed = check.Load() != FileOk ? first : second;
@@ -222,19 +227,18 @@ int RecordCommand(const Arguments& args) {
   for (int32_t frame = 1; ok && frame <= frames; ++frame) {
     scene.Frame();
     progress.Frame(frame);
-    if (output == Output::Gif) {
+    if (output == RecordOutput::Gif) {
       ok = gif.AddFrame(screen, error);
-    } else if (output == Output::Folder) {
+    } else if (output == RecordOutput::Folder) {
       std::string number = std::to_string(frame);
       if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
       failedFile = (std::filesystem::path(target) / ("frame-" + number + ".png")).string();
       ok = WritePngFile(failedFile, screen, error);
     }
   }
-  if (ok && output == Output::Png) ok = WritePng(out.Stream(), screen, error);
-  if (ok && output == Output::Gif) ok = gif.Finish(error);
-  if (ok && output != Output::Folder) ok = out.Commit(error);
-  CloseGraph();
+  if (ok && output == RecordOutput::Png) ok = WritePng(out.Stream(), screen, error);
+  if (ok && output == RecordOutput::Gif) ok = gif.Finish(error);
+  if (ok && output != RecordOutput::Folder) ok = out.Commit(error);
   if (!ok) return Failure(Shown(failedFile) + ": " + error);
   return ExitSuccess;
 }

@@ -1,0 +1,138 @@
+// The command lines of info, dump, build and import, parsed without a process: what each gives
+// its command, and the reason for each kind of bad usage.
+#include "ModelCommands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ModelCommandsTest, InfoAndDumpTakeTheirFiles) {
+  struct Case {
+    const char* name;
+    Arguments args;
+    const char* error;  // nullptr when the line parses
+    std::vector<std::string> files;
+  } cases[] = {
+      {"files", {"a.3DD", "b.3DD"}, nullptr, {"a.3DD", "b.3DD"}},
+      {"-- ends the options", {"--", "-a.3DD", "-"}, nullptr, {"-a.3DD", "-"}},
+      {"none", {}, "no object file given", {}},
+      {"an option", {"--all", "a.3DD"}, "unknown option --all", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InfoCommandOptions options;
+    std::string error;
+    EXPECT_EQ(ParseInfoCommand(c.args, options, error), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "");
+    if (c.error == nullptr) {
+      EXPECT_EQ(options.Files, c.files);
+    }
+  }
+
+  struct DumpCase {
+    Arguments args;
+    const char* error;
+  } dumps[] = {
+      {{"a.3DD"}, nullptr},
+      {{"a.3DD", "b.3DD"}, "give exactly one object file"},
+      {{}, "give exactly one object file"},
+      {{"-o", "x"}, "unknown option -o"},
+  };
+  for (const DumpCase& c : dumps) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    DumpCommandOptions options;
+    std::string error;
+    EXPECT_EQ(ParseDumpCommand(c.args, options, error), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "");
+    if (c.error == nullptr) {
+      EXPECT_EQ(options.File, "a.3DD");
+    }
+  }
+}
+
+TEST(ModelCommandsTest, BuildTakesATextAndAnOutput) {
+  struct Case {
+    const char* name;
+    Arguments args;
+    const char* error;
+    const char* text = nullptr;
+    const char* output = nullptr;
+  } cases[] = {
+      {"short option", {"m.txt", "-o", "M.3DD"}, nullptr, "m.txt", "M.3DD"},
+      {"long option first", {"--output", "M.3DD", "m.txt"}, nullptr, "m.txt", "M.3DD"},
+      {"long option with =", {"m.txt", "--output=M.3DD"}, nullptr, "m.txt", "M.3DD"},
+      {"no output", {"m.txt"}, "no output given (-o FILE)"},
+      {"no value", {"m.txt", "-o"}, "option -o needs a value"},
+      {"two outputs", {"m.txt", "-o", "a", "--output=b"}, "option --output is given twice"},
+      // The operands are checked before the output.
+      {"two texts and no output", {"a.txt", "b.txt"}, "give exactly one text file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BuildCommandOptions options;
+    std::string error;
+    EXPECT_EQ(ParseBuildCommand(c.args, options, error), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "");
+    if (c.error != nullptr) continue;
+    EXPECT_EQ(options.Text, c.text);
+    EXPECT_EQ(options.Output, c.output);
+  }
+}
+
+TEST(ModelCommandsTest, ImportTakesAModelAnOutputAndASize) {
+  struct Case {
+    const char* name;
+    Arguments args;
+    const char* error;
+    bool fit = false;
+    long double size = 0;
+  } cases[] = {
+      {"no size", {"m.obj", "-o", "M.3DD"}, nullptr},
+      {"a size", {"m.obj", "-o", "M.3DD", "--size", "250"}, nullptr, true, 250},
+      {"a size of a fraction", {"m.obj", "-o", "M.3DD", "--size=0.5"}, nullptr, true, 0.5L},
+      {"a size of 0",
+       {"m.obj", "-o", "M.3DD", "--size", "0"},
+       "--size needs a positive number, not 0"},
+      {"a negative size",
+       {"m.obj", "-o", "M.3DD", "--size", "-3"},
+       "--size needs a positive number, not -3"},
+      {"a size that is no number",
+       {"m.obj", "-o", "M.3DD", "--size", "big\n"},
+       "--size needs a positive number, not big?"},
+      {"no model", {"-o", "M.3DD"}, "give exactly one OBJ model"},
+      {"no output", {"m.obj"}, "no output given (-o FILE)"},
+      {"a short --size", {"m.obj", "-o", "M.3DD", "-s", "3"}, "unknown option -s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportCommandOptions options;
+    std::string error;
+    EXPECT_EQ(ParseImportCommand(c.args, options, error), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "");
+    if (c.error != nullptr) continue;
+    EXPECT_EQ(options.Model, "m.obj");
+    EXPECT_EQ(options.Output, "M.3DD");
+    EXPECT_EQ(options.Import.Fit, c.fit);
+    EXPECT_EQ(options.Import.Size, c.size);
+  }
+}
+
+// --help asks for the usage wherever it stands and whatever is missing; only a line that
+// cannot be parsed at all is refused instead.
+TEST(ModelCommandsTest, HelpWinsOverEverythingButAnUnknownOption) {
+  const Arguments help = {"--size", "-3", "-h"};
+  const Arguments helpAndUnknown = {"--help", "--frob"};
+  std::string error;
+  InfoCommandOptions info;
+  EXPECT_TRUE(ParseInfoCommand({"--help"}, info, error) && info.Help);
+  DumpCommandOptions dump;
+  EXPECT_TRUE(ParseDumpCommand({"-h"}, dump, error) && dump.Help);
+  BuildCommandOptions build;
+  EXPECT_TRUE(ParseBuildCommand({"x", "y", "--help"}, build, error) && build.Help);
+  ImportCommandOptions import;
+  EXPECT_TRUE(ParseImportCommand(help, import, error) && import.Help);
+  EXPECT_FALSE(ParseImportCommand(helpAndUnknown, import, error));
+  EXPECT_EQ(error, "unknown option --frob");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The rows of the command table, the overview help made from them, and the dispatcher.
+#include "CommandTable.h"
+
+#include "Graph.h"
+#include "ModelCommands.h"
+#include "PictureCommands.h"
+#include "Start.h"
+
+namespace {
+
+// A new command is one row here, with its options, parse and run functions beside the others.
+const Command CommandTable[] = {
+    {"info", "info FILE...", "counts, size, bounding box, centre and problems", InfoUsage,
+     CommandNeeds::Nothing, ParseThenRun<InfoCommandOptions, ParseInfoCommand, RunInfoCommand>},
+    {"dump", "dump FILE", "the object file as text", DumpUsage, CommandNeeds::Nothing,
+     ParseThenRun<DumpCommandOptions, ParseDumpCommand, RunDumpCommand>},
+    {"build", "build TEXT -o FILE", "an object file from its text", BuildUsage,
+     CommandNeeds::Nothing, ParseThenRun<BuildCommandOptions, ParseBuildCommand, RunBuildCommand>},
+    {"import", "import MODEL.obj -o FILE [--size S]", "an object file from a Wavefront OBJ model",
+     ImportUsage, CommandNeeds::Nothing,
+     ParseThenRun<ImportCommandOptions, ParseImportCommand, RunImportCommand>},
+    {"render", "render FILE -o OUT.png [--turn X,Y,Z]",
+     "a picture of one model as the demo draws it", RenderUsage, CommandNeeds::HeadlessGraphics,
+     ParseThenRun<RenderCommandOptions, ParseRenderCommand, RunRenderCommand>},
+    {"record", "record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT",
+     "the demo's animation as a GIF or PNG pictures", RecordUsage, CommandNeeds::HeadlessGraphics,
+     ParseThenRun<RecordCommandOptions, ParseRecordCommand, RunRecordCommand>},
+};
+
+constexpr const char* OverviewHead = R"(usage: wire3dd COMMAND [ARGUMENTS]
+
+Works with wiredemo's object files (.3DD): checks them, turns them into text and back, makes
+them from Wavefront OBJ models, and draws them as the demo does.
+
+)";
+
+constexpr const char* OverviewTail = R"(
+'wire3dd COMMAND --help' tells more about a command.
+Exit codes: 0 success, 1 bad input or failed work, 2 bad usage.
+)";
+
+// Where the summaries start; a longer synopsis puts its summary on a line of its own.
+constexpr size_t SummaryColumn = 42;
+
+}  // namespace
+
+std::span<const Command> Commands() { return CommandTable; }
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& command : CommandTable) {
+    if (command.Name == name) return &command;
+  }
+  return nullptr;
+}
+
+std::string OverviewHelp() {
+  std::string text = OverviewHead;
+  for (const Command& command : CommandTable) {
+    std::string line = "  ";
+    line.append(command.Synopsis);
+    if (line.size() + 2 <= SummaryColumn) {
+      line.append(SummaryColumn - line.size(), ' ');
+    } else {
+      line += '\n';
+      line.append(SummaryColumn, ' ');
+    }
+    line.append(command.Summary);
+    text += line + '\n';
+  }
+  return text + OverviewTail;
+}
+
+int RunTool(const Arguments& args) {
+  if (args.empty()) {
+    std::cerr << OverviewHelp();
+    return ExitUsage;
+  }
+  const std::string_view name = args[0];
+  if (name == "-h" || name == "--help" || name == "help") {
+    std::cout << OverviewHelp();
+    return ExitSuccess;
+  }
+  const Command* command = FindCommand(name);
+  if (command == nullptr) {
+    std::cerr << "wire3dd: unknown command " << Shown(name) << " (see 'wire3dd --help')\n";
+    return ExitUsage;
+  }
+  return command->Start(*command, Arguments(args.begin() + 1, args.end()));
+}
+
+CommandSetUp::CommandSetUp(CommandNeeds needs) : needs_(needs) {
+  if (needs_ == CommandNeeds::HeadlessGraphics) StartHeadlessGraphics();
+}
+
+CommandSetUp::~CommandSetUp() {
+  if (needs_ == CommandNeeds::HeadlessGraphics) CloseGraph();
+}

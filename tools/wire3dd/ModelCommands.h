@@ -1,0 +1,47 @@
+// The commands about object files themselves: info, dump, build and import. Each has its
+// usage text, the options its command line gives, the function that parses them (false, with
+// the reason, for bad usage) and the one that runs it (the process's exit code).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "Importer.h"
+
+extern const char InfoUsage[];
+extern const char DumpUsage[];
+extern const char BuildUsage[];
+extern const char ImportUsage[];
+
+struct InfoCommandOptions {
+  bool Help = false;
+  std::vector<std::string> Files;
+};
+bool ParseInfoCommand(const Arguments& args, InfoCommandOptions& options, std::string& error);
+int RunInfoCommand(const InfoCommandOptions& options);
+
+struct DumpCommandOptions {
+  bool Help = false;
+  std::string File;
+};
+bool ParseDumpCommand(const Arguments& args, DumpCommandOptions& options, std::string& error);
+int RunDumpCommand(const DumpCommandOptions& options);
+
+struct BuildCommandOptions {
+  bool Help = false;
+  std::string Text;
+  std::string Output;
+};
+bool ParseBuildCommand(const Arguments& args, BuildCommandOptions& options, std::string& error);
+int RunBuildCommand(const BuildCommandOptions& options);
+
+struct ImportCommandOptions {
+  bool Help = false;
+  std::string Model;
+  std::string Output;
+  // --size S as the importers take it.
+  ImportOptions Import;
+};
+bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, std::string& error);
+int RunImportCommand(const ImportCommandOptions& options);

@@ -1,0 +1,39 @@
+// The commands that draw: render and record. Each has its usage text, the options its command
+// line gives, the function that parses them (false, with the reason, for bad usage) and the
+// one that runs it (the process's exit code) once the dispatcher has started the graphics.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Commands.h"
+#include "Float48.h"
+
+extern const char RenderUsage[];
+extern const char RecordUsage[];
+
+struct RenderCommandOptions {
+  bool Help = false;
+  std::string File;
+  std::string Output;
+  // Degrees about X, then Y, then Z.
+  std::optional<std::array<Float48, 3>> Turn;
+};
+bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, std::string& error);
+int RunRenderCommand(const RenderCommandOptions& options);
+
+// What record writes, told by the output's name: an existing folder, then the extension.
+enum class RecordOutput { Gif, Png, Folder };
+
+struct RecordCommandOptions {
+  bool Help = false;
+  std::string Output;
+  RecordOutput Kind = RecordOutput::Gif;
+  int32_t Frames = 360;
+  std::string Object1 = "OBJ1.3DD";
+  std::string Object2 = "OBJ2.3DD";
+};
+bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, std::string& error);
+int RunRecordCommand(const RecordCommandOptions& options);
