@@ -1,5 +1,8 @@
 // The headless display: nothing is shown and the framebuffer stays where tests and tools read
 // it; the keyboard is standard input, tested without reading.
+// NEEDS: nothing; it always opens, so the automatic choice ends here.
+// PATHS: none: Present does nothing; a byte waiting on standard input, or its end, is a key.
+// CANNOT: show anything.
 #include <unistd.h>
 
 #include "Crt.h"

@@ -1,6 +1,10 @@
 // The text-terminal display: the screen drawn in braille characters on the alternate screen of
 // the terminal on standard output, and the keyboard tested on standard input without reading.
 // The terminal is given back exactly as it was found on every way out, and while stopped.
+// NEEDS: a terminal on standard input (its mode is set raw) and standard output.
+// PATHS: only the changed cells written (BrailleFrame), fitted again on SIGWINCH, the terminal
+//        given back on Ctrl+Z and taken again on fg; an emergency restore for crash handlers.
+// CANNOT: show more than 2 x 4 dots a cell in one colour, or text as text.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>

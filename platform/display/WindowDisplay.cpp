@@ -1,6 +1,12 @@
 // The window display: the framebuffer's colour numbers turned into a 32-bit picture through the
 // VGA default palette and shown in an SDL2 window, scaled by whole numbers with black borders.
-// This file is the only one that knows SDL.
+// This file is the only one that knows SDL: it opens the window, takes its events, toggles
+// full screen and presents; the picture on the window surface is WindowPicture's.
+// NEEDS: SDL2 video; a desktop session (DISPLAY or WAYLAND_DISPLAY) unless SDL_VIDEODRIVER is set.
+// PATHS: an accelerated renderer through a streaming texture where one runs on a graphics card;
+//        otherwise the window surface, only the changed bands sent; SDL's software renderer
+//        where the surface is not 32-bit.
+// CANNOT: restore anything from a crash handler (the window goes with the process).
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -10,10 +16,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #include "Display.h"
 #include "Palette.h"
+#include "WindowPicture.h"
 
 namespace {
 
@@ -139,49 +145,6 @@ bool RastersInSoftware(SDL_Renderer* renderer) {
     if (std::strstr(text, rasterizer) != nullptr) return true;
   }
   return false;
-}
-
-// Where the screen sits on a window surface: the largest whole scale that fits, centred, with
-// what does not fit (a surface smaller than the screen) cut off at the right and bottom.
-struct Placement {
-  int scale = 1;
-  int left = 0;
-  int top = 0;
-  int columns = 0;  // how much of the screen is shown
-  int rows = 0;
-};
-
-Placement PlaceOn(const SDL_Surface& surface) {
-  Placement place;
-  place.scale = std::max(1, std::min(surface.w / ScreenWidth, surface.h / ScreenHeight));
-  place.left = std::max(0, (surface.w - ScreenWidth * place.scale) / 2);
-  place.top = std::max(0, (surface.h - ScreenHeight * place.scale) / 2);
-  place.columns = std::min(ScreenWidth, (surface.w - place.left) / place.scale);
-  place.rows = std::min(ScreenHeight, (surface.h - place.top) / place.scale);
-  return place;
-}
-
-// Rows are compared and sent in bands, each with its own rectangle around what changed, so
-// that what is sent follows the models' outline rather than one rectangle around them all.
-constexpr int BandRows = 16;
-
-// The first and one past the last column in which two rows differ; an empty span when they
-// are the same. Compared eight columns at a time.
-std::pair<int, int> ChangedColumns(const uint8_t* before, const uint8_t* after) {
-  constexpr int Step = 8;
-  auto word = [](const uint8_t* at) {
-    uint64_t w = 0;
-    std::memcpy(&w, at, sizeof w);
-    return w;
-  };
-  if (std::memcmp(before, after, ScreenWidth) == 0) return {0, 0};
-  int left = 0;
-  while (word(before + left) == word(after + left)) left += Step;
-  while (before[left] == after[left]) ++left;
-  int right = ScreenWidth;
-  while (word(before + right - Step) == word(after + right - Step)) right -= Step;
-  while (before[right - 1] == after[right - 1]) --right;
-  return {left, right};
 }
 
 // How long the display takes to show one picture; 60 Hz where it does not say.
@@ -421,11 +384,7 @@ class WindowDisplay final : public Display {
   // picture the surface is to show; nullptr stands for colour 0 throughout.
   void Upload(const uint8_t* colors) {
     if (onSurface_) {
-      if (colors == nullptr) {
-        shown_.fill(0);
-      } else {
-        std::copy_n(colors, shown_.size(), shown_.begin());
-      }
+      picture_.Keep(colors);
       uploadWanted_ = false;
       return;
     }
@@ -472,43 +431,23 @@ class WindowDisplay final : public Display {
       surface_ = nullptr;
       return;
     }
-    const Placement place = PlaceOn(*surface);
+    const PictureTarget target{static_cast<unsigned char*>(surface->pixels), surface->pitch,
+                               surface->w, surface->h};
     int sent = 0;
     if (whole) {
-      if (colors == nullptr) {
-        whole_ = shown_;
-        colors = whole_.data();
-      }
       // The pixel table follows the surface's own format, which a new surface may change.
-      for (size_t i = 0; i < surfacePalette_.size(); ++i) {
-        const PaletteColor& c = VgaPalette[i & 0x0F];
-        surfacePalette_[i] = SDL_MapRGB(surface->format, c.Red, c.Green, c.Blue);
-        surfacePairs_[i] = uint64_t{surfacePalette_[i]} << 32 | surfacePalette_[i];
+      std::array<uint32_t, 16> pixels{};
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        const PaletteColor& c = VgaPalette[i];
+        pixels[i] = SDL_MapRGB(surface->format, c.Red, c.Green, c.Blue);
       }
-      // All black, borders and screen alike, is the screen in colour 0: the picture goes on
-      // as its difference from that.
-      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-      shown_.fill(0);
-      PaintChanges(*surface, place, colors, SDL_Rect{0, 0, ScreenWidth, ScreenHeight});
+      picture_.SetPixelTable(pixels);
+      picture_.PaintWhole(target, colors);
     } else {
-      for (int band = 0; band < ScreenHeight; band += BandRows) {
-        int top = -1;
-        int bottom = 0;
-        int left = ScreenWidth;
-        int right = 0;
-        for (int y = band; y < band + BandRows; ++y) {
-          const size_t row = static_cast<size_t>(y) * ScreenWidth;
-          const auto [first, last] = ChangedColumns(shown_.data() + row, colors + row);
-          if (first == last) continue;
-          if (top < 0) top = y;
-          bottom = y + 1;
-          left = std::min(left, first);
-          right = std::max(right, last);
-        }
-        if (top < 0) continue;
-        const SDL_Rect area =
-            PaintChanges(*surface, place, colors, SDL_Rect{left, top, right - left, bottom - top});
-        if (area.w > 0 && area.h > 0) bands_[static_cast<size_t>(sent++)] = area;
+      sent = picture_.PaintChanges(target, colors, rects_);
+      for (int i = 0; i < sent; ++i) {
+        const PictureRect& r = rects_[static_cast<size_t>(i)];
+        bands_[static_cast<size_t>(i)] = SDL_Rect{r.X, r.Y, r.W, r.H};
       }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -528,57 +467,17 @@ class WindowDisplay final : public Display {
     redrawWanted_ = false;
   }
 
-  // The pixels of one rectangle of a picture (in screen pixels) that differ from the picture
-  // shown, onto the surface and into the picture shown; the rest of the surface is not touched,
-  // so that only the lines that moved cost memory traffic. Returns the surface rectangle to
-  // send, cut to what the surface shows.
-  SDL_Rect PaintChanges(SDL_Surface& surface, const Placement& place, const uint8_t* colors,
-                        const SDL_Rect& area) {
-    const int scale = place.scale;
-    auto* pixels = static_cast<unsigned char*>(surface.pixels);
-    for (int y = area.y; y < area.y + area.h; ++y) {
-      const size_t row = static_cast<size_t>(y) * ScreenWidth;
-      uint8_t* shown = shown_.data() + row;
-      const uint8_t* in = colors + row;
-      const bool visible = y < place.rows;
-      unsigned char* first = pixels + static_cast<ptrdiff_t>(place.top + y * scale) * surface.pitch;
-      for (int x = area.x; x < area.x + area.w; ++x) {
-        if (shown[x] == in[x]) continue;
-        shown[x] = in[x];
-        if (!visible || x >= place.columns) continue;
-        unsigned char* at = first + static_cast<ptrdiff_t>(place.left + x * scale) * 4;
-        if (scale == 2) {
-          const uint64_t pair = surfacePairs_[in[x]];
-          std::memcpy(at, &pair, sizeof pair);
-          std::memcpy(at + surface.pitch, &pair, sizeof pair);
-          continue;
-        }
-        for (int copy = 0; copy < scale; ++copy, at += surface.pitch) {
-          std::fill_n(reinterpret_cast<uint32_t*>(at), scale, surfacePalette_[in[x]]);
-        }
-      }
-    }
-    const int right = std::min(area.x + area.w, place.columns);
-    const int bottom = std::min(area.y + area.h, place.rows);
-    if (right <= area.x || bottom <= area.y) return SDL_Rect{0, 0, 0, 0};
-    return SDL_Rect{place.left + area.x * scale, place.top + area.y * scale,
-                    (right - area.x) * scale, (bottom - area.y) * scale};
-  }
-
   std::unique_ptr<SdlVideo> video_;
   WindowHandle window_;
   RendererHandle renderer_;
   TextureHandle texture_;
 
-  // Without a renderer: the colour numbers the window surface shows now, the surface they were
-  // drawn on (owned by the window), and each colour number's pixel in the surface's format,
-  // for every byte value so that no colour number needs masking.
+  // Without a renderer: the picture the window surface shows, the rectangles to send, and the
+  // surface it was drawn on (owned by the window).
   bool onSurface_ = false;
-  std::array<uint8_t, static_cast<size_t>(ScreenWidth) * ScreenHeight> shown_{};
-  std::array<uint8_t, static_cast<size_t>(ScreenWidth) * ScreenHeight> whole_{};  // redrawn
-  std::array<uint32_t, 256> surfacePalette_{};
-  std::array<uint64_t, 256> surfacePairs_{};  // two of each pixel side by side
-  std::array<SDL_Rect, ScreenHeight / BandRows> bands_{};
+  WindowPicture picture_;
+  WindowPicture::Rects rects_{};
+  std::array<SDL_Rect, WindowPicture::MaxRects> bands_{};
   const SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;

@@ -1,0 +1,141 @@
+// The window's picture of the screen: placement, the bands that changed, and the changed pixels
+// painted at the scale into the caller's pixels.
+#include "WindowPicture.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr int ScreenWidth = Framebuffer::Width;
+constexpr int ScreenHeight = Framebuffer::Height;
+
+// The first and one past the last column in which two rows differ; an empty span when they
+// are the same. Compared eight columns at a time.
+std::pair<int, int> ChangedColumns(const uint8_t* before, const uint8_t* after) {
+  constexpr int Step = 8;
+  auto word = [](const uint8_t* at) {
+    uint64_t w = 0;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  if (std::memcmp(before, after, ScreenWidth) == 0) return {0, 0};
+  int left = 0;
+  while (word(before + left) == word(after + left)) left += Step;
+  while (before[left] == after[left]) ++left;
+  int right = ScreenWidth;
+  while (word(before + right - Step) == word(after + right - Step)) right -= Step;
+  while (before[right - 1] == after[right - 1]) --right;
+  return {left, right};
+}
+
+}  // namespace
+
+PicturePlacement PlaceInWindow(int width, int height) {
+  PicturePlacement place;
+  place.Scale = std::max(1, std::min(width / ScreenWidth, height / ScreenHeight));
+  place.Left = std::max(0, (width - ScreenWidth * place.Scale) / 2);
+  place.Top = std::max(0, (height - ScreenHeight * place.Scale) / 2);
+  place.Columns = std::min(ScreenWidth, (width - place.Left) / place.Scale);
+  place.Rows = std::min(ScreenHeight, (height - place.Top) / place.Scale);
+  return place;
+}
+
+void WindowPicture::SetPixelTable(const std::array<uint32_t, 16>& pixels) {
+  for (size_t i = 0; i < pixels_.size(); ++i) {
+    pixels_[i] = pixels[i & 0x0F];
+    pairs_[i] = uint64_t{pixels_[i]} << 32 | pixels_[i];
+  }
+}
+
+void WindowPicture::Keep(const uint8_t* colors) {
+  if (colors == nullptr) {
+    shown_.fill(0);
+  } else {
+    std::copy_n(colors, shown_.size(), shown_.begin());
+  }
+}
+
+void WindowPicture::PaintWhole(const PictureTarget& target, const uint8_t* colors) {
+  if (colors == nullptr) {
+    whole_ = shown_;
+    colors = whole_.data();
+  }
+  // All black, borders and screen alike, is the screen in colour 0: the picture goes on as its
+  // difference from that.
+  for (int y = 0; y < target.Height; ++y) {
+    auto* row =
+        reinterpret_cast<uint32_t*>(target.Pixels + static_cast<ptrdiff_t>(y) * target.Pitch);
+    std::fill_n(row, target.Width, pixels_[0]);
+  }
+  shown_.fill(0);
+  Paint(target, PlaceInWindow(target.Width, target.Height), colors, 0, 0, ScreenWidth,
+        ScreenHeight);
+}
+
+int WindowPicture::PaintChanges(const PictureTarget& target, const uint8_t* colors, Rects& rects) {
+  const PicturePlacement place = PlaceInWindow(target.Width, target.Height);
+  int sent = 0;
+  for (int band = 0; band < ScreenHeight; band += BandRows) {
+    int top = -1;
+    int bottom = 0;
+    int left = ScreenWidth;
+    int right = 0;
+    for (int y = band; y < band + BandRows; ++y) {
+      const size_t row = static_cast<size_t>(y) * ScreenWidth;
+      const auto [first, last] = ChangedColumns(shown_.data() + row, colors + row);
+      if (first == last) continue;
+      if (top < 0) top = y;
+      bottom = y + 1;
+      left = std::min(left, first);
+      right = std::max(right, last);
+    }
+    if (top < 0) continue;
+    const PictureRect area = Paint(target, place, colors, left, top, right, bottom);
+    if (area.W > 0 && area.H > 0) rects[static_cast<size_t>(sent++)] = area;
+  }
+  return sent;
+}
+
+// The pixels of one rectangle of the screen that differ from the picture shown, onto the
+// target and into the picture shown; the rest of the target is not touched, so that only the
+// lines that moved cost memory traffic. Returns the target's rectangle to send, cut to what the
+// target shows.
+PictureRect WindowPicture::Paint(const PictureTarget& target, const PicturePlacement& place,
+                                 const uint8_t* colors, int left, int top, int right, int bottom) {
+  const int scale = place.Scale;
+  for (int y = top; y < bottom; ++y) {
+    const size_t row = static_cast<size_t>(y) * ScreenWidth;
+    uint8_t* shown = shown_.data() + row;
+    const uint8_t* in = colors + row;
+    if (y >= place.Rows) {
+      // Below what the target shows: only remembered.
+      std::copy(in + left, in + right, shown + left);
+      continue;
+    }
+    unsigned char* first =
+        target.Pixels + static_cast<ptrdiff_t>(place.Top + y * scale) * target.Pitch;
+    for (int x = left; x < right; ++x) {
+      if (shown[x] == in[x]) continue;
+      shown[x] = in[x];
+      if (x >= place.Columns) continue;
+      unsigned char* at = first + static_cast<ptrdiff_t>(place.Left + x * scale) * 4;
+      if (scale == 2) {
+        const uint64_t pair = pairs_[in[x]];
+        std::memcpy(at, &pair, sizeof pair);
+        std::memcpy(at + target.Pitch, &pair, sizeof pair);
+        continue;
+      }
+      for (int copy = 0; copy < scale; ++copy, at += target.Pitch) {
+        std::fill_n(reinterpret_cast<uint32_t*>(at), scale, pixels_[in[x]]);
+      }
+    }
+  }
+  const int shownRight = std::min(right, place.Columns);
+  const int shownBottom = std::min(bottom, place.Rows);
+  if (shownRight <= left || shownBottom <= top) return PictureRect{};
+  return PictureRect{place.Left + left * scale, place.Top + top * scale,
+                     (shownRight - left) * scale, (shownBottom - top) * scale};
+}
