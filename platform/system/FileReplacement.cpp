@@ -463,8 +463,34 @@ int FileReplacement::Write(const void* data, size_t size) {
   return 0;
 }
 
+std::FILE* FileReplacement::Stream() {
+  if (way_ == Way::Closed) return nullptr;
+#if defined(__GLIBC__)
+  if (stream_ == nullptr) {
+    cookie_io_functions_t functions{};
+    functions.write = [](void* cookie, const char* data, size_t size) -> ssize_t {
+      const int error = static_cast<FileReplacement*>(cookie)->Write(data, size);
+      if (error == 0) return static_cast<ssize_t>(size);
+      errno = error;
+      return -1;
+    };
+    stream_ = ::fopencookie(this, "wb", functions);
+  }
+#endif
+  return stream_;
+}
+
+void FileReplacement::CloseStream() {
+  if (stream_ == nullptr) return;
+  errno = 0;
+  if (std::fflush(stream_) != 0 && failed_ == 0) failed_ = errno != 0 ? errno : EIO;
+  std::fclose(stream_);
+  stream_ = nullptr;
+}
+
 int FileReplacement::Commit() {
   if (way_ == Way::Closed) return EBADF;
+  CloseStream();
   int error = failed_;
   switch (way_) {
     case Way::Beside: {
@@ -505,6 +531,11 @@ int FileReplacement::Commit() {
 }
 
 void FileReplacement::Abandon() {
+  if (stream_ != nullptr) {
+    // What the stream still holds is not written any more.
+    if (failed_ == 0) failed_ = ECANCELED;
+    CloseStream();
+  }
   if (slot_ >= 0) {
     Slot& entry = slots[static_cast<size_t>(slot_)];
     // A file written in place is put back only where something was written over it.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -63,6 +64,10 @@ class FileReplacement {
   // progress).
   int Write(const void* data, size_t size);
 
+  // A stdio stream whose bytes go through Write, for writers made for streams; nullptr before
+  // Open or where none can be made. Commit flushes it; Commit and Abandon close it.
+  std::FILE* Stream();
+
   // Makes the new content the file's. On a failure nothing is left of it and the old content
   // is what the name holds.
   int Commit();
@@ -80,6 +85,7 @@ class FileReplacement {
   int failed_ = 0;
   int64_t written_ = 0;
   int slot_ = -1;
+  std::FILE* stream_ = nullptr;
   std::string temporaryName_;
   std::string leaf_;
 
@@ -89,6 +95,7 @@ class FileReplacement {
   int OpenInPlace(const std::string& path);
   int OpenStraight(const std::string& path);
   void Release();
+  void CloseStream();
 };
 
 // Undoes every replacement not yet committed. Async-signal-safe: the exit and signal paths

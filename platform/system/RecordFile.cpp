@@ -3,12 +3,10 @@
 #include "RecordFile.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 namespace {
 
@@ -76,40 +74,8 @@ FileResult RecordFile::OpenExisting(const std::string& name) {
   Close();
   pending_ = FileOk;
   if (!Representable(name)) return FileNotFound;
-  // Without blocking, so that a named pipe with nobody writing to it cannot hold the open.
-  const int fd = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return FileResultOfError(errno, name);
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) {
-    // Open for writing, the pipe would have a writer in us and never end, so it is read
-    // through a descriptor of its own. That one is opened before the first is closed: a pipe
-    // whose writer has already gone keeps its data only while somebody holds it open.
-    const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    const int error = errno;
-    struct stat same {};
-    const bool samePipe = reader >= 0 && ::fstat(reader, &same) == 0 &&
-                          same.st_dev == info.st_dev && same.st_ino == info.st_ino;
-    ::close(fd);
-    if (!samePipe) {
-      if (reader >= 0) ::close(reader);
-      return reader < 0 ? FileResultOfError(error, name) : FileNotFound;
-    }
-    fd_ = reader;
-    pipe_ = true;
-    // A pipe with a name may have its writer still to come; one reached through an open
-    // descriptor (/dev/stdin) has its writer already or never will.
-    char* real = ::realpath(name.c_str(), nullptr);
-    struct stat named {};
-    writerDue_ = real != nullptr && ::lstat(real, &named) == 0 && S_ISFIFO(named.st_mode);
-    std::free(real);
-    writerDeadline_ = std::chrono::steady_clock::now() + WriterWait;
-    return FileOk;
-  }
-  // Everything else is read as it always was, each read waiting for its data.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  fd_ = fd;
-  return FileOk;
+  const int error = input_.Open(name, true);
+  return error == 0 ? FileOk : FileResultOfError(error, name);
 }
 
 FileResult RecordFile::CreateReplacement(const std::string& name) {
@@ -125,25 +91,10 @@ FileResult RecordFile::CreateReplacement(const std::string& name) {
 bool RecordFile::Read(Record& record) {
   size_t done = 0;
   while (done < record.size()) {
-    const ssize_t n = ::read(fd_, record.data() + done, record.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && pipe_ && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // The writer is there but has not written yet: its data, or its closing, wakes us.
-      writerDue_ = false;
-      pollfd ready{fd_, POLLIN, 0};
-      (void)::poll(&ready, 1, -1);
-      continue;
-    }
-    if (n == 0 && writerDue_ && std::chrono::steady_clock::now() < writerDeadline_) {
-      // Nobody has opened the pipe for writing yet: a writer started at the same time as we
-      // were gets a moment to come. The pipe itself cannot be waited on, as it reports its
-      // end until then.
-      (void)::poll(nullptr, 0, 10);
-      continue;
-    }
-    if (n > 0) writerDue_ = false;
+    int error = 0;
+    const long n = input_.Read(record.data() + done, record.size() - done, error);
     if (n < 0) {
-      Fail(CodeOfError(errno));
+      Fail(CodeOfError(error));
       return false;
     }
     if (n == 0) {
@@ -163,7 +114,7 @@ bool RecordFile::Write(const Record& record) {
   }
   size_t done = 0;
   while (done < record.size()) {
-    const ssize_t n = ::write(fd_, record.data() + done, record.size() - done);
+    const ssize_t n = ::write(input_.Descriptor(), record.data() + done, record.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       Fail(CodeOfWriteError(errno));
@@ -187,10 +138,7 @@ FileResult RecordFile::TakeResult() {
 }
 
 void RecordFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  pipe_ = false;
-  writerDue_ = false;
+  input_.Close();
   replacement_.Abandon();
 }
 
@@ -199,11 +147,9 @@ FileResult RecordFile::Commit() {
     const int error = replacement_.Commit();
     return error == 0 ? FileOk : CodeOfWriteError(error);
   }
-  if (fd_ < 0) return CodeOfError(EBADF);
+  if (!input_.IsOpen()) return CodeOfError(EBADF);
   // A file opened as it was is only flushed and closed.
-  const bool flushed = ::fsync(fd_) == 0;
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  pipe_ = false;
-  return flushed && closed ? FileOk : WriteIncomplete;
+  const bool flushed = ::fsync(input_.Descriptor()) == 0;
+  input_.Close();
+  return flushed ? FileOk : WriteIncomplete;
 }

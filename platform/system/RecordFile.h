@@ -4,11 +4,11 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "FileReplacement.h"
+#include "InputFile.h"
 
 // 0 is success.
 using FileResult = uint16_t;
@@ -36,9 +36,8 @@ class RecordFile {
 
   // Opens an existing file for reading and writing, positioned at its first record. Write
   // access is asked for although the caller may only read, so a file that may not be written
-  // is refused (5), and so is a directory. A named pipe is read as its writer writes it and
-  // ends when the writer closes it; one that nobody opens for writing within WriterWait ends
-  // there (100 at the first read) instead of waiting for a writer that may never come.
+  // is refused (5), and so is a directory. A pipe never makes it wait for ever (see
+  // InputFile): one that nobody writes to gives 100 at the first read.
   FileResult OpenExisting(const std::string& name);
 
   // Starts new content for the name `name`, which takes its place only when Commit succeeds,
@@ -71,18 +70,10 @@ class RecordFile {
   // place; on any failure the old content is what the name holds.
   FileResult Commit();
 
-  bool IsOpen() const { return fd_ >= 0 || replacement_.IsOpen(); }
-
-  static constexpr std::chrono::milliseconds WriterWait{2000};
+  bool IsOpen() const { return input_.IsOpen() || replacement_.IsOpen(); }
 
  private:
-  int fd_ = -1;
-  // A named pipe is read without blocking, waiting for its data in between.
-  bool pipe_ = false;
-  // Until a writer shows itself, or the deadline passes, an empty read of a named pipe means
-  // only that its writer has not opened it yet.
-  bool writerDue_ = false;
-  std::chrono::steady_clock::time_point writerDeadline_;
+  InputFile input_;
   FileResult pending_ = FileOk;
   FileReplacement replacement_;
 };

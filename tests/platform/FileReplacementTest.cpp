@@ -216,6 +216,24 @@ TEST_F(FileReplacementTest, AShorterContentInPlaceCutsTheFile) {
   EXPECT_EQ(Read("two"), "short");
 }
 
+// Writers made for stdio streams go through the replacement too: the content written in place
+// is cut to what the stream wrote, and a failure the stream met is Commit's.
+TEST_F(FileReplacementTest, AStreamWritesThroughTheReplacement) {
+  Write("one", NewContent);
+  fs::create_hard_link(dir_ / "one", dir_ / "two");
+  FileReplacement out;
+  ASSERT_EQ(out.Open(Path("one")), 0);
+  ASSERT_NE(out.Stream(), nullptr);
+  std::fputs("via a stream", out.Stream());
+  ASSERT_EQ(out.Commit(), 0);
+  EXPECT_EQ(Read("two"), "via a stream");
+
+  if (::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return;
+  ASSERT_EQ(out.Open(Path("full")), 0);
+  std::fputs("no room", out.Stream());
+  EXPECT_EQ(out.Commit(), ENOSPC);
+}
+
 // Without root's override a folder that may not be written still lets its files be written,
 // in place, as truncating them would.
 TEST_F(FileReplacementTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {

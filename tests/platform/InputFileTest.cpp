@@ -1,0 +1,62 @@
+// Whole inputs read by name: files, folders, limits and pipes, on real files in a temporary
+// folder. How a pipe ends is shown at the record file's level in RecordFileTest.
+#include "InputFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(InputFileTest, ReadFileBytesGivesTheWholeInputOrWhyNot) {
+  std::string pattern = (fs::temp_directory_path() / "input-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  std::ofstream(dir / "file") << "12345";
+  fs::permissions(dir / "file", fs::perms::owner_read);
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  // The writer opens the pipe only after the reader, as a writer started beside it may.
+  std::thread writer([&] {
+    const int fd = ::open((dir / "pipe").c_str(), O_WRONLY);
+    (void)!::write(fd, "abc", 3);
+    ::close(fd);
+  });
+
+  struct Case {
+    const char* name;
+    fs::path path;
+    uint64_t limit;
+    int error;
+    std::string bytes;
+  } cases[] = {
+      {"a file that may only be read", dir / "file", 100, 0, "12345"},
+      {"a file larger than the limit", dir / "file", 4, EFBIG, ""},
+      {"a folder", dir / "folder", 100, EISDIR, ""},
+      {"a missing file", dir / "missing", 100, ENOENT, ""},
+      {"a pipe whose writer writes and closes", dir / "pipe", 100, 0, "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(ReadFileBytes(c.path.string(), c.limit, bytes), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+    }
+  }
+  writer.join();
+  fs::remove_all(dir);
+}
+
+}  // namespace
