@@ -1,23 +1,32 @@
 // The displays in the order the automatic choice walks them: a window where one opens, else
-// the terminal on standard output, else headless.
+// the terminal, else headless, which says so.
 #include "DisplayTable.h"
 
 #include <unistd.h>
 
 #include <array>
+#include <string_view>
+
+#include "WriteAll.h"
 
 namespace {
 
 bool Always() { return true; }
 
-// The picture goes to standard output, so only a terminal there can show it.
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+// The picture goes to the terminal on standard output, or to the keyboard's terminal where
+// standard output is a pipe or a file.
+bool TerminalAtHand() { return isatty(STDOUT_FILENO) == 1 || isatty(STDIN_FILENO) == 1; }
+
+// Chosen for want of anything better, headless would leave a person before a blank screen,
+// wondering how to stop it.
+constexpr std::string_view HeadlessNotice =
+    "no display: running headless; press Enter or Ctrl+D to stop\n";
 
 constexpr std::array DisplayRows{
 #ifdef WIREDEMO_HAVE_SDL
     DisplayEntry{"window", MakeWindowDisplay, Always},
 #endif
-    DisplayEntry{"terminal", MakeTerminalDisplay, StandardOutputIsTerminal},
+    DisplayEntry{"terminal", MakeTerminalDisplay, TerminalAtHand},
     DisplayEntry{"headless", MakeHeadlessDisplay, Always},
 };
 
@@ -34,7 +43,12 @@ std::unique_ptr<Display> OpenDisplay(std::string_view name) {
   for (const DisplayEntry& entry : DisplayRows) {
     if (name.empty()) {
       if (!entry.CanRunHere()) continue;
-      if (auto display = Opened(entry.Make())) return display;
+      auto display = Opened(entry.Make());
+      if (!display) continue;
+      if (std::string_view(display->Name()) == "headless") {
+        WriteAll(STDERR_FILENO, HeadlessNotice.data(), HeadlessNotice.size());
+      }
+      return display;
     } else if (name == entry.Name) {
       return Opened(entry.Make());
     }

@@ -1,22 +1,31 @@
-// The text-terminal display: the screen drawn in braille characters on the alternate screen of
-// the terminal on standard output, and the keyboard tested on standard input without reading.
+// The terminal display: the screen in braille characters, its text as text, on the alternate
+// screen of the terminal; the keyboard tested on standard input without reading.
 // The terminal is given back exactly as it was found on every way out, and while stopped.
-// NEEDS: a terminal on standard input (its mode is set raw) and standard output.
-// PATHS: only the changed cells written (BrailleFrame), fitted again on SIGWINCH, the terminal
-//        given back on Ctrl+Z and taken again on fg; an emergency restore for crash handlers.
-// CANNOT: show more than 2 x 4 dots a cell in one colour, or text as text.
+// NEEDS: a terminal on standard input (its mode is set raw), and standard output on a terminal
+//        or, where it is a pipe or a file, that terminal as the controlling one (/dev/tty).
+// PATHS: only the changed cells written (BrailleFrame), text runs as characters, pictures
+//        paced to what the terminal's link carries (TerminalPacing) at most 62 a second and
+//        written without blocking the frame loop, fitted again on SIGWINCH, the terminal given
+//        back on Ctrl+Z and taken again on fg; an emergency restore for crash handlers.
+// CANNOT: show more than 2 x 4 dots a cell in one colour.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "BrailleFrame.h"
 #include "Crt.h"
 #include "Display.h"
+#include "SleepUntil.h"
+#include "TerminalPacing.h"
 #include "WriteAll.h"
 
 namespace {
@@ -28,11 +37,16 @@ constexpr std::string_view LeaveSequence = "\x1b[0m\x1b[?25h\x1b[?1049l";
 // object, because a handler cannot reach the object.
 struct TerminalState {
   int input = STDIN_FILENO;
-  int output = STDOUT_FILENO;
+  // A description of the terminal's own, so that it can be written without blocking while
+  // the shell's standard output stays as it was.
+  int output = -1;
   termios saved{};
   termios raw{};
   bool open = false;
   volatile sig_atomic_t taken = 0;
+  // The terminal's queue holds picture bytes that may be dropped: its reader has been seen
+  // reading since the screen was taken, so the bytes that took it are gone.
+  volatile sig_atomic_t droppable = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   struct sigaction oldWinch {};
@@ -46,11 +60,15 @@ bool WriteToTerminal(int fd, std::string_view text) {
   return WriteAll(fd, text.data(), text.size(), 1000);
 }
 
-// Gives the terminal back: main screen, cursor, the mode it was found in. TCSANOW, because
-// TCSAFLUSH would throw away the key that ended the demo. Async-signal-safe.
+// Gives the terminal back: what it has not yet shown of the picture dropped, so that the
+// shell's prompt comes at once, then main screen, cursor, the mode it was found in. TCSANOW,
+// because TCSAFLUSH would throw away the key that ended the demo. Async-signal-safe.
 void ReleaseTerminal() {
   if (!state.taken) return;
   state.taken = 0;
+  if (state.droppable) tcflush(state.output, TCOFLUSH);
+  state.droppable = 0;
+  // Begins with an escape, which ends any sequence a dropped byte left open.
   WriteToTerminal(state.output, LeaveSequence);
   while (tcsetattr(state.input, TCSANOW, &state.saved) != 0 && errno == EINTR) {}
 }
@@ -60,8 +78,44 @@ bool TakeTerminal() {
   while ((result = tcsetattr(state.input, TCSANOW, &state.raw)) != 0 && errno == EINTR) {}
   if (result != 0) return false;
   state.taken = 1;
+  state.droppable = 0;
   WriteToTerminal(state.output, EnterSequence);
   return true;
+}
+
+bool SameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
+int OpenForPictures(const char* path, int sameAs) {
+  const int fd = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (SameTerminal(fd, sameAs)) return fd;
+  close(fd);
+  return -1;
+}
+
+// The terminal the pictures go to, opened anew: the one on standard output, or, where that is
+// a pipe or a file, the controlling terminal when it is the keyboard's; -1 when there is none.
+// Where the terminal on standard output may not be opened again (it belongs to another user),
+// standard output itself is used, and writing a picture may then wait for the terminal.
+int OpenPictureTerminal() {
+  if (isatty(STDOUT_FILENO) == 1) {
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", STDOUT_FILENO);
+    int fd = OpenForPictures(path, STDOUT_FILENO);
+    char name[256];
+    if (fd < 0 && ttyname_r(STDOUT_FILENO, name, sizeof name) == 0) {
+      fd = OpenForPictures(name, STDOUT_FILENO);
+    }
+    return fd >= 0 ? fd : fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  }
+  // The keyboard's terminal is the controlling one when it knows this process's session.
+  if (isatty(STDIN_FILENO) != 1 || tcgetsid(STDIN_FILENO) < 0) return -1;
+  return open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 void OnResize(int) { state.resized = 1; }
@@ -129,11 +183,13 @@ class TerminalDisplay final : public Display {
   bool Open() override {
     if (opened_) return true;
     if (state.open) return false;
-    if (!isatty(STDOUT_FILENO)) return false;
     termios saved{};
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+    const int output = OpenPictureTerminal();
+    if (output < 0) return false;
 
     TerminalSignalsHeld held;
+    state.output = output;
     state.saved = saved;
     state.raw = saved;
     // Keys arrive one at a time and are not echoed; ISIG stays, so Ctrl+C and Ctrl+Z keep
@@ -143,7 +199,11 @@ class TerminalDisplay final : public Display {
     state.raw.c_cc[VTIME] = 0;
     state.resized = 0;
     state.continued = 0;
-    if (!TakeTerminal()) return false;
+    if (!TakeTerminal()) {
+      close(output);
+      state.output = -1;
+      return false;
+    }
 
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
@@ -177,9 +237,13 @@ class TerminalDisplay final : public Display {
     sigaction(SIGWINCH, &state.oldWinch, nullptr);
     sigaction(SIGCONT, &state.oldContinue, nullptr);
     sigaction(SIGTSTP, &state.oldStop, nullptr);
+    close(state.output);
+    state.output = -1;
     state.open = false;
     opened_ = false;
     text_ = {};
+    pending_.clear();
+    sent_ = 0;
   }
 
   void EmergencyRestore() noexcept override { ReleaseTerminal(); }
@@ -195,34 +259,86 @@ class TerminalDisplay final : public Display {
     frame_.SetLayout(FitBraille(size.ws_col, size.ws_row));
   }
 
+  // Makes a picture of the latest frame when one is waiting and the link has room for it,
+  // and hands the terminal as much of the picture as the link takes now. A picture goes out
+  // whole before the next is made, so every escape sequence arrives entire; frames that
+  // change in between are folded into the next picture.
   void Update(const Framebuffer& frame, bool changed) {
     if (!opened_) return;
     TerminalSignalsHeld held;
-    bool redraw = changed;
+    waiting_ = waiting_ || changed;
     if (state.continued) {
       state.continued = 0;
       // The shell had the terminal while we were stopped, and it may have been resized.
       if (!TakeTerminal()) return;
-      frame_.Invalidate();
+      StartAfresh();
+      pacing_ = TerminalPacing{};
       state.resized = 1;
     }
     if (state.resized) {
       state.resized = 0;
       FollowTerminalSize();
-      redraw = true;
+      waiting_ = true;
     }
-    if (!redraw || !state.taken) return;
-    output_.clear();
-    frame_.Render(frame, text_, output_);
-    if (output_.empty()) return;
-    // A frame cut short leaves the screen unknown: draw it whole next time.
-    if (!WriteToTerminal(state.output, output_)) frame_.Invalidate();
+    if (!state.taken) return;
+    const int64_t now = MonotonicNanoseconds() / 1000;
+    if (pacing_.FlushDue()) {
+      // What queued while the link was being measured is long out of date.
+      tcflush(state.output, TCOFLUSH);
+      StartAfresh();
+      pacing_.Flushed(now);
+    }
+    if (sent_ == pending_.size() && waiting_ && pacing_.PictureDue(now)) {
+      pending_.clear();
+      sent_ = 0;
+      frame_.Render(frame, text_, pending_);
+      pacing_.PictureStarted(now);
+      waiting_ = false;
+    }
+    Send(now);
+  }
+
+  // The terminal's content is unknown: the next picture is drawn whole.
+  void StartAfresh() {
+    pending_.clear();
+    sent_ = 0;
+    frame_.Invalidate();
+    waiting_ = true;
+  }
+
+  void Send(int64_t now) {
+    while (sent_ < pending_.size()) {
+      const size_t offer = std::min(pending_.size() - sent_, pacing_.Allowance(now));
+      if (offer == 0) break;
+      const ssize_t written = write(state.output, pending_.data() + sent_, offer);
+      if (written > 0) {
+        const auto taken = static_cast<size_t>(written);
+        sent_ += taken;
+        pacing_.Took(now, taken, taken < offer);
+        if (taken < offer) break;
+      } else if (written < 0 && errno == EINTR) {
+        continue;
+      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pacing_.Took(now, 0, true);
+        break;
+      } else {
+        // The terminal is gone or refuses: whatever it shows now, the next picture is whole.
+        StartAfresh();
+        break;
+      }
+    }
+    state.droppable = pacing_.QueueDroppable() ? 1 : 0;
   }
 
   bool opened_ = false;
   BrailleFrame frame_;
   std::span<const TextRun> text_;
-  std::string output_;
+  TerminalPacing pacing_;
+  // The picture being handed over and how much of it the terminal has taken.
+  std::string pending_;
+  size_t sent_ = 0;
+  // The framebuffer has changed since the last picture was made.
+  bool waiting_ = false;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Harness.h"
 
@@ -109,15 +110,34 @@ TEST(DemoStartTest, HeadlessDemoEndsWhenStandardInputHasAKeyOrHasEnded) {
   }
 }
 
-// With no display forced, no desktop and no terminal, the demo runs headless.
-TEST(DemoStartTest, WithoutDesktopOrTerminalTheDemoRunsHeadless) {
-  RunOptions options;
-  options.Args = {WIREDEMO_DEMO};
-  options.Directory = WIREDEMO_DATA;
-  options.Unset = {"WIREDEMO_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  const RunResult result = RunProgram(options);
-  EXPECT_EQ(result.Out, "");
-  EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+// With no display forced, no desktop and no terminal, the demo runs headless and says so on
+// standard error, once; standard output stays as quiet as ever. In a session of its own it has
+// no controlling terminal either, and a byte of input ends it.
+TEST(DemoStartTest, WithoutDesktopOrTerminalTheDemoRunsHeadlessAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Input input;
+  };
+  const Case cases[] = {
+      {"input at its end", {WIREDEMO_DEMO}, Input::DevNull},
+      {"no controlling terminal, a byte of input",
+       {"/usr/bin/setsid", WIREDEMO_DEMO},
+       Input::Bytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    options.Args = c.args;
+    options.Directory = WIREDEMO_DATA;
+    options.Unset = {"WIREDEMO_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.Stdin = c.input;
+    options.InputBytes = "x";
+    const RunResult result = RunProgram(options);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "no display: running headless; press Enter or Ctrl+D to stop\n");
+    EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+  }
 }
 
 // The key is only tested: a byte in a file given as standard input is still unread afterwards,

@@ -220,6 +220,86 @@ TEST(TerminalDisplayTest, PictureFollowsTheTerminalSize) {
   EXPECT_EQ(dir.Read("after"), dir.Read("before"));
 }
 
+// The frame log's readings, one a line.
+std::vector<int64_t> FrameReadings(const std::string& text) {
+  std::vector<int64_t> readings;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) readings.push_back(std::stoll(line));
+  return readings;
+}
+
+TEST(TerminalDisplayTest, OverASlowLinkThePictureKeepsUpAndAKeyEndsItAtOnce) {
+  // 200 x 60 read at 20 KB/s: the demo alone would write about 370 KB/s.
+  constexpr int Rate = 20 * 1024;
+  DemoDirectory dir;
+  PtySession session(
+      "stty -g > before\n\"$DEMO\"\necho $? > status\necho PROMPT-BACK\nstty -g > after\n",
+      dir.Path(), 200, 60,
+      {{"WIREDEMO_DISPLAY", "terminal"},
+       {"DEMO", WIREDEMO_DEMO},
+       {"WIREDEMO_FRAME_LOG", (dir.Path() / "frames.log").string()}});
+  session.LimitReading(Rate);
+  ASSERT_TRUE(session.WaitForBraille()) << session.Output();
+  const auto readFor = [&](std::chrono::milliseconds time) {
+    const auto until = Clock::now() + time;
+    session.WaitFor([&](const std::string&) { return Clock::now() >= until; });
+  };
+  // Long enough for the link to fill, be measured and be emptied.
+  readFor(std::chrono::seconds(3));
+
+  // The pictures still come, but the link has room to spare: the demo writes what it
+  // carries, not more.
+  const size_t before = session.Output().size();
+  const auto start = Clock::now();
+  readFor(std::chrono::seconds(2));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double bytesPerSecond = static_cast<double>(session.Output().size() - before) / seconds;
+  EXPECT_LT(bytesPerSecond, 0.9 * Rate);
+  EXPECT_GT(bytesPerSecond, 2000);
+  EXPECT_NE(FindBraille(session.Output(), before), std::string::npos);
+
+  // A key: the screen and the shell come back within 100 ms, through the same slow link.
+  const size_t keyAt = session.Output().size();
+  const auto typed = Clock::now();
+  session.Type("x");
+  ASSERT_TRUE(session.WaitForText("PROMPT-BACK", keyAt)) << session.Output().substr(keyAt);
+  const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - typed);
+  EXPECT_LT(back.count(), 100);
+  EXPECT_LT(session.Output().find(LeaveAlternate, keyAt), session.Output().find("PROMPT-BACK"));
+  ASSERT_EQ(session.WaitForExit(), 0) << session.Output().substr(keyAt);
+  EXPECT_EQ(dir.Read("status"), "0\n");
+  EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+
+  // Writing never held up the frames: 125 a second, less the frames' own work.
+  const std::vector<int64_t> frames = FrameReadings(dir.Read("frames.log"));
+  ASSERT_GT(frames.size(), 500u);
+  const double framesPerSecond =
+      static_cast<double>(frames.size() - 1) * 1e9 / static_cast<double>(frames.back() - frames[0]);
+  EXPECT_GT(framesPerSecond, 115) << frames.size() << " frames";
+}
+
+TEST(TerminalDisplayTest, WithStandardOutputPipedThePictureGoesToTheControllingTerminal) {
+  // Standard output taken by a pipe or a file, the keyboard a terminal: the picture goes to
+  // the terminal, standard output gets nothing, and the key ends it as usual.
+  for (const char* redirect : {"| cat > piped", "> piped"}) {
+    SCOPED_TRACE(redirect);
+    DemoDirectory dir;
+    PtySession session(std::string("stty -g > before\n\"$DEMO\" ") + redirect +
+                           "\necho ${PIPESTATUS[0]} > status\nstty -g > after\n",
+                       dir.Path(), 100, 30, {{"DEMO", WIREDEMO_DEMO}},
+                       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    ASSERT_TRUE(session.WaitForText("Press a key to stop...")) << session.Output();
+    ASSERT_TRUE(session.WaitForBraille()) << session.Output();
+    session.Type("x");
+    ASSERT_EQ(session.WaitForExit(), 0) << session.Output();
+    EXPECT_EQ(dir.Read("status"), "0\n");
+    EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+    EXPECT_EQ(dir.Read("piped"), "");
+    ExpectScreenTakenAndGivenBack(session.Output());
+    EXPECT_EQ(session.Output().find("no display"), std::string::npos);
+  }
+}
+
 // A tmux server of our own, so what the screen shows can be read back as text.
 class TmuxServer {
  public:

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -141,15 +142,36 @@ int PtySession::WaitForExit() {
   return -1;
 }
 
+void PtySession::LimitReading(int bytesPerSecond) {
+  bytesPerSecond_ = bytesPerSecond;
+  budget_ = 0;
+  budgetAt_ = Clock::now();
+}
+
 bool PtySession::ReadSome(int timeoutMs) {
+  char buffer[65536];
+  size_t most = sizeof buffer;
+  if (bytesPerSecond_ > 0) {
+    // What the link has carried since the last read, never more than 10 ms' worth at once.
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - budgetAt_).count();
+    budget_ = std::min(budget_ + seconds * bytesPerSecond_, bytesPerSecond_ / 100.0);
+    budgetAt_ = now;
+    timeoutMs = std::min(timeoutMs, 5);
+    if (budget_ < 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+      return true;
+    }
+    most = std::min(most, static_cast<size_t>(budget_));
+  }
   pollfd ready{master_, POLLIN, 0};
   const int polled = poll(&ready, 1, timeoutMs);
   if (polled == 0) return true;
   if (polled < 0) return errno == EINTR;
-  char buffer[65536];
-  const ssize_t got = read(master_, buffer, sizeof buffer);
+  const ssize_t got = read(master_, buffer, most);
   if (got > 0) {
     output_.append(buffer, static_cast<size_t>(got));
+    budget_ -= static_cast<double>(got);
     return true;
   }
   return got < 0 && errno == EINTR;

@@ -50,6 +50,10 @@ class PtySession {
   // Waits for the script to end, reading all it writes; its exit status, or -1 on timeout.
   int WaitForExit();
 
+  // From now on the terminal is read at most this many bytes a second, as over a slow link,
+  // in reads of at most 10 ms' worth; 0 reads as fast as the program writes.
+  void LimitReading(int bytesPerSecond);
+
   static constexpr std::chrono::seconds Patience{15};
 
  private:
@@ -58,6 +62,9 @@ class PtySession {
 
   int master_ = -1;
   pid_t pid_ = -1;
+  int bytesPerSecond_ = 0;
+  double budget_ = 0;
+  std::chrono::steady_clock::time_point budgetAt_;
   bool exited_ = false;
   std::string output_;
 };
