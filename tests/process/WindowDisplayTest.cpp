@@ -1,13 +1,10 @@
 // The demo in a real window: under an Xvfb server of its own it opens "wiredemo" at the largest
 // whole-number scale, shows the banner crisp in the palette's white, keeps running through its
 // own Alt+Enter, and ends with exit code 0 on a key pressed through XTEST or a close request.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,100 +59,30 @@ std::optional<fs::path> FindProgram(const char* name) {
   return std::nullopt;
 }
 
-// The environment of this test with some variables replaced, and without the outer session's
-// choices of display.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& replacements) {
-  std::vector<std::string> environment;
+// A program for the test, found in PATH, run through the shared harness: the environment is
+// the test's own with the given variables set and without the outer session's choices of
+// display, and a program still running at the end is asked to leave (SIGTERM) before it is
+// killed, so that Xvfb takes its lock file away and the demo leaves by its exit path.
+RunOptions ProgramOptions(const std::vector<std::string>& arguments,
+                          const std::vector<std::pair<std::string, std::string>>& variables) {
+  RunOptions options;
+  options.Args = arguments;
+  const std::optional<fs::path> program = arguments[0].find('/') != std::string::npos
+                                              ? fs::path(arguments[0])
+                                              : FindProgram(arguments[0].c_str());
+  if (!program) throw std::runtime_error(arguments[0] + " is not installed");
+  options.Args[0] = program->string();
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string_view entry(*variable);
-    bool replaced = entry.starts_with("WIREDEMO_") || entry.starts_with("SDL_") ||
-                    entry.starts_with("WAYLAND_DISPLAY=");
-    for (const std::string& replacement : replacements) {
-      const std::string_view name =
-          std::string_view(replacement).substr(0, replacement.find('=') + 1);
-      replaced = replaced || entry.starts_with(name);
+    if (entry.starts_with("WIREDEMO_") || entry.starts_with("SDL_") ||
+        entry.starts_with("WAYLAND_DISPLAY=")) {
+      options.Unset.emplace_back(entry.substr(0, entry.find('=')));
     }
-    if (!replaced) environment.emplace_back(entry);
   }
-  environment.insert(environment.end(), replacements.begin(), replacements.end());
-  return environment;
+  options.Env = variables;
+  options.EndSignal = SIGTERM;
+  return options;
 }
-
-// A program run for the test. It is killed when the test process dies, however that happens,
-// so no X server or demo outlives a crashed test.
-class Process {
- public:
-  // output names a file for standard output and error; empty leaves them to the test's own.
-  // keepFd, if not -1, is handed to the program as descriptor 3.
-  Process(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-          const fs::path& directory = {}, const fs::path& output = {}, int keepFd = -1) {
-    const std::optional<fs::path> program = arguments[0].find('/') != std::string::npos
-                                                ? fs::path(arguments[0])
-                                                : FindProgram(arguments[0].c_str());
-    if (!program) throw std::runtime_error(arguments[0] + " is not installed");
-    // Everything the child needs is prepared before fork.
-    const std::string path = program->string();
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    const std::string outputPath = output.string();
-    const std::string directoryPath = directory.string();
-    const pid_t parent = getpid();
-
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(126);
-      if (keepFd >= 0 && dup2(keepFd, 3) < 0) _exit(126);
-      const int input = open("/dev/null", O_RDONLY);
-      if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
-      if (!outputPath.empty()) {
-        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(out, STDERR_FILENO) < 0) _exit(126);
-      }
-      if (!directoryPath.empty() && chdir(directoryPath.c_str()) != 0) _exit(126);
-      execve(path.c_str(), argv.data(), envp.data());
-      _exit(127);
-    }
-  }
-  ~Process() {
-    if (status_) return;
-    // Asked first, so that Xvfb takes its lock file away and the demo leaves by its exit path.
-    kill(pid_, SIGTERM);
-    if (!WaitForExit(2s)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  bool Running() { return !Poll(); }
-
-  // The exit code (128 + signal for a signal) once the program ends within the time given.
-  std::optional<int> WaitForExit(Clock::duration patience) {
-    const auto deadline = Clock::now() + patience;
-    while (!Poll() && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
-    return status_;
-  }
-
- private:
-  bool Poll() {
-    if (status_) return true;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
 
 // An Xvfb server on a display number it picks itself, ready once it has told it.
 class XServer {
@@ -165,9 +92,10 @@ class XServer {
     if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
     const std::string size =
         std::to_string(ServerWidth) + "x" + std::to_string(ServerHeight) + "x24";
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", size,
-                                             "-nolisten", "tcp", "-noreset"},
-                    EnvironmentWith({}), fs::path{}, fs::path("/dev/null"), ready[1]);
+    RunOptions options = ProgramOptions(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset"}, {});
+    options.PassDescriptor = ready[1];
+    server_.emplace(options);
     close(ready[1]);
     std::string number;
     pollfd wait{ready[0], POLLIN, 0};
@@ -192,7 +120,7 @@ class XServer {
   Display* Connection() const { return connection_; }
 
  private:
-  std::optional<Process> server_;
+  std::optional<ChildProcess> server_;
   std::string name_;
   Display* connection_ = nullptr;
 };
@@ -298,12 +226,13 @@ class WindowDisplayTest : public ::testing::Test {
   // to the end of the process, which the demo cannot free.
   void StartDemo() {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    demo_.emplace(
-        std::vector<std::string>{WIREDEMO_DEMO},
-        EnvironmentWith({"DISPLAY=" + server_->Name(), "WIREDEMO_DISPLAY=window",
-                         "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                         std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"}),
-        directory_->Path(), directory_->Path() / "output.txt");
+    RunOptions options = ProgramOptions(
+        {WIREDEMO_DEMO}, {{"DISPLAY", server_->Name()},
+                          {"WIREDEMO_DISPLAY", "window"},
+                          {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+                          {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+    options.Directory = directory_->Path();
+    demo_.emplace(options);
 
     const auto deadline = Clock::now() + Patience;
     while (window_ == 0 && Clock::now() < deadline) {
@@ -345,10 +274,10 @@ class WindowDisplayTest : public ::testing::Test {
   // Starts openbox and waits until it manages the screen; false where it is not installed.
   bool StartWindowManager() {
     if (!FindProgram("openbox")) return false;
-    windowManager_.emplace(
-        std::vector<std::string>{"openbox"},
-        EnvironmentWith({"DISPLAY=" + server_->Name(), "HOME=" + directory_->Path().string()}),
-        directory_->Path(), directory_->Path() / "openbox.txt");
+    RunOptions options = ProgramOptions(
+        {"openbox"}, {{"DISPLAY", server_->Name()}, {"HOME", directory_->Path().string()}});
+    options.Directory = directory_->Path();
+    windowManager_.emplace(options);
     Display* x = server_->Connection();
     const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
     const auto deadline = Clock::now() + Patience;
@@ -363,7 +292,7 @@ class WindowDisplayTest : public ::testing::Test {
       if (items > 0) return true;
       std::this_thread::sleep_for(20ms);
     }
-    ADD_FAILURE() << "openbox did not start: " << directory_->ReadFile("openbox.txt");
+    ADD_FAILURE() << "openbox did not start: " << windowManager_->Err();
     return false;
   }
 
@@ -428,8 +357,8 @@ class WindowDisplayTest : public ::testing::Test {
   void XDoTool(const std::vector<std::string>& arguments) const {
     std::vector<std::string> command{"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    Process tool(command, EnvironmentWith({"DISPLAY=" + server_->Name()}));
-    ASSERT_EQ(tool.WaitForExit(Patience), 0) << "xdotool failed";
+    ChildProcess tool(ProgramOptions(command, {{"DISPLAY", server_->Name()}}));
+    ASSERT_EQ(tool.WaitForExit(Patience), 0) << "xdotool failed: " << tool.Err();
   }
 
   // Keys typed at the keyboard: the window is focused, the keys go through XTEST as a real
@@ -452,12 +381,12 @@ class WindowDisplayTest : public ::testing::Test {
     XFlush(x);
   }
 
-  std::string Output() const { return directory_->ReadFile("output.txt"); }
+  std::string Output() const { return demo_ ? demo_->Out() + demo_->Err() : ""; }
 
   std::optional<XServer> server_;
   std::optional<TempDirectory> directory_;
-  std::optional<Process> windowManager_;
-  std::optional<Process> demo_;
+  std::optional<ChildProcess> windowManager_;
+  std::optional<ChildProcess> demo_;
   Window window_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,8 +55,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Only async-signal-safe calls from here on: the child of a fork.
-[[noreturn]] void ExecChild(const RunOptions& options, int stdinFd, int outFd, int errFd,
-                            const char* directory, char* const* argv, char* const* envp) {
+[[noreturn]] void ExecChild(const RunOptions& options, pid_t parent, int stdinFd, int outFd,
+                            int errFd, const char* directory, char* const* argv,
+                            char* const* envp) {
+  // Ended with the test, however the test ends, so that no program outlives it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);
   for (int signal = 1; signal < NSIG; ++signal) {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -72,6 +77,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     _exit(127);
   }
   if (dup2(outFd, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0) _exit(127);
+  // After the standard streams, whose pipes may have been descriptor 3; already 3, it only
+  // loses its close-on-exec.
+  if (options.PassDescriptor == 3) {
+    fcntl(3, F_SETFD, 0);
+  } else if (options.PassDescriptor >= 0 && dup2(options.PassDescriptor, 3) < 0) {
+    _exit(127);
+  }
   if (directory[0] != '\0' && chdir(directory) != 0) {
     constexpr char message[] = "harness: cannot enter the working directory\n";
     (void)!write(STDERR_FILENO, message, sizeof message - 1);
@@ -103,7 +115,7 @@ std::string RunResult::Describe() const {
 }
 
 ChildProcess::ChildProcess(const RunOptions& options)
-    : deadline_(steady_clock::now() + options.Timeout) {
+    : endSignal_(options.EndSignal), deadline_(steady_clock::now() + options.Timeout) {
   // A program that stops reading must not take the test down with it.
   signal(SIGPIPE, SIG_IGN);
   if (options.Args.empty()) {
@@ -142,9 +154,10 @@ ChildProcess::ChildProcess(const RunOptions& options)
       break;
   }
 
+  const pid_t parent = getpid();
   pid_ = fork();
   if (pid_ == 0) {
-    ExecChild(options, childIn, outPipe[1], errPipe[1], directory.c_str(), argv.data(),
+    ExecChild(options, parent, childIn, outPipe[1], errPipe[1], directory.c_str(), argv.data(),
               envp.data());
   }
   close(outPipe[1]);
@@ -171,6 +184,10 @@ ChildProcess::ChildProcess(const RunOptions& options)
 }
 
 ChildProcess::~ChildProcess() {
+  if (running_ && endSignal_ != SIGKILL) {
+    kill(pid_, endSignal_);
+    WaitForExit(milliseconds(2000));
+  }
   if (running_) {
     kill(pid_, SIGKILL);
     int status = 0;
@@ -251,6 +268,18 @@ bool ChildProcess::WaitForOutput(std::string_view marker, milliseconds timeout) 
     }
   }
   return true;
+}
+
+bool ChildProcess::Running() { return Pump(milliseconds(0)); }
+
+std::optional<int> ChildProcess::WaitForExit(milliseconds patience) {
+  const auto until = steady_clock::now() + patience;
+  while (running_) {
+    const auto now = steady_clock::now();
+    if (now >= until) return std::nullopt;
+    Pump(std::chrono::duration_cast<milliseconds>(until - now));
+  }
+  return result_.ShellStatus();
 }
 
 void ChildProcess::Signal(int signal) {

@@ -16,7 +16,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +47,11 @@ struct RunOptions {
   int InputDescriptor = -1;
   // From the start; a program still running then is killed with SIGKILL.
   std::chrono::milliseconds Timeout{20000};
+  // Handed to the program as its descriptor 3 (say, the pipe Xvfb's -displayfd writes to).
+  int PassDescriptor = -1;
+  // What ends a program still running when its ChildProcess goes: SIGTERM lets it leave by
+  // its own exit path (Xvfb takes its lock file away), with SIGKILL 2 s later if it does not.
+  int EndSignal = SIGKILL;
 };
 
 struct RunResult {
@@ -71,8 +78,15 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t Pid() const { return pid_; }
-  // What the program has written to standard output so far.
+  // What the program has written to standard output and standard error so far.
   const std::string& Out() const { return result_.Out; }
+  const std::string& Err() const { return result_.Err; }
+
+  // Takes in what the program has written; false once it has ended.
+  bool Running();
+  // The program's end, as a shell reports it ($?), once it comes within the time given;
+  // std::nullopt while it still runs. RunOptions::Timeout does not apply here.
+  std::optional<int> WaitForExit(std::chrono::milliseconds patience);
 
   // Reads the program's output until its standard output contains the marker (true), or it
   // ends or the time is up (false).
@@ -93,6 +107,7 @@ class ChildProcess {
   void DrainOutput();
 
   pid_t pid_ = -1;
+  int endSignal_ = SIGKILL;
   int in_ = -1;
   int out_ = -1;
   int err_ = -1;
