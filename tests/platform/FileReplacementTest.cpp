@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "TempDirectory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,16 +37,15 @@ const std::string NewContent = "the new content, longer than the old";
 class FileReplacementTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "replace-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.Path();
+    ASSERT_FALSE(dir_.empty());
     // Open to everyone, so the unprivileged children below can reach the files in it.
     fs::permissions(dir_, fs::perms::all);
   }
   void TearDown() override {
     std::error_code ec;
+    // Unlocked again, so that the folder can be removed with all it holds.
     fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -71,6 +72,7 @@ class FileReplacementTest : public ::testing::Test {
     return info;
   }
 
+  TempDirectory temp_;
   fs::path dir_;
 };
 

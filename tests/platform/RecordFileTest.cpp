@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "TempDirectory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,13 +30,11 @@ namespace {
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "recordfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.Path();
+    ASSERT_FALSE(dir_.empty());
     // Open to everyone, so the unprivileged child below can reach the files in it.
     fs::permissions(dir_, fs::perms::all);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -56,6 +56,7 @@ class RecordFileTest : public ::testing::Test {
     return names;
   }
 
+  TempDirectory temp_;
   fs::path dir_;
 };
 

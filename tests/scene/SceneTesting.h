@@ -20,6 +20,7 @@
 
 #include "Float48.h"
 #include "Projection.h"
+#include "TempDirectory.h"
 #include "WireObject.h"
 
 struct LineCall {
@@ -49,11 +50,9 @@ class SceneTest : public ::testing::Test {
     MaxX = 639;
     MaxY = 479;
     GraphRecorder::Clear();
-    std::string pattern = (std::filesystem::temp_directory_path() / "scene-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.Path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -83,6 +82,7 @@ class SceneTest : public ::testing::Test {
     return names;
   }
 
+  TempDirectory temp_;
   std::filesystem::path dir_;
 };
 

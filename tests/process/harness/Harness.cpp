@@ -1,5 +1,5 @@
 // Starting a program with pipes for its standard streams, reading them without blocking until
-// it ends, and temporary directories for the files it reads and writes.
+// it ends.
 #include "Harness.h"
 
 #include <fcntl.h>
@@ -319,32 +319,3 @@ RunResult ChildProcess::Wait() {
 }
 
 RunResult RunProgram(const RunOptions& options) { return ChildProcess(options).Wait(); }
-
-TempDirectory::TempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "wiredemo-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempDirectory::WriteFile(const std::string& name,
-                                               std::string_view bytes) const {
-  const std::filesystem::path file = path_ / name;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) ADD_FAILURE() << "cannot write " << file;
-  return file;
-}
-
-std::string TempDirectory::ReadFile(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}

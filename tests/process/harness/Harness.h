@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "TempDirectory.h"
+
 // What the program's standard input is.
 enum class Input {
   DevNull,     // /dev/null: at its end from the start
@@ -120,21 +122,3 @@ class ChildProcess {
 
 // Starts the program and waits for it to end.
 RunResult RunProgram(const RunOptions& options);
-
-// A fresh directory under the system's temporary directory, removed with all it holds.
-class TempDirectory {
- public:
-  TempDirectory();
-  ~TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  // Writes the bytes to the named file in the directory and returns its path.
-  std::filesystem::path WriteFile(const std::string& name, std::string_view bytes) const;
-  // The bytes of the named file in the directory; empty when it is missing.
-  std::string ReadFile(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
