@@ -13,6 +13,7 @@
 
 #include "Graph.h"
 #include "Start.h"
+#include "WriteAll.h"
 
 namespace {
 
@@ -56,13 +57,7 @@ std::string FuzzFilePath(const std::string& name) {
 void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   FUZZ_CHECK(fd >= 0);
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    FUZZ_CHECK(written > 0);
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
+  FUZZ_CHECK(WriteAll(fd, reinterpret_cast<const char*>(data), size));
   FUZZ_CHECK(::close(fd) == 0);
 }
 

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "WriteAll.h"
+
 struct FileReplacement::Old {
   struct stat Info;
 };
@@ -74,17 +76,9 @@ void SetLive(int slot, bool live) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-// Async-signal-safe: the whole buffer, retrying interrupted writes.
-bool WriteFully(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+// Async-signal-safe: the whole buffer, retrying interrupted writes, never waiting for a full
+// descriptor.
+bool WriteFully(int fd, const char* data, size_t size) { return WriteAll(fd, data, size, 0); }
 
 // Async-signal-safe: the old content written back over the file from its start, and the file
 // cut to its old length. Writing over blocks the file already had needs no new room, so this
