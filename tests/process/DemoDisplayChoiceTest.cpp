@@ -19,6 +19,7 @@ TEST(DemoDisplayChoiceTest, AnEmptyNameChoosesAsIfItWereUnset) {
     RunOptions options;
     options.Args = {WIREDEMO_DEMO};
     options.Directory = dir.Path();
+    options.Stdin = Input::Bytes;  // an empty pipe, at its end at once
     options.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     if (empty) {
       options.Env = {{"WIREDEMO_DISPLAY", ""}};

@@ -40,6 +40,7 @@ RunResult Tool(const std::vector<std::string>& args, const TempDirectory& dir) {
   options.Args = {WIREDEMO_TOOL};
   options.Args.insert(options.Args.end(), args.begin(), args.end());
   options.Directory = dir.Path();
+  options.Stdin = Input::Bytes;  // an empty pipe: the tool reads no input
   return RunProgram(options);
 }
 
@@ -107,6 +108,7 @@ TEST(Wire3ddOutputTest, SizeFitsTheLargestExtentAlongAnyAxis) {
 bool CanMountPrivately() {
   RunOptions options;
   options.Args = {"/usr/bin/unshare", "-m", "--propagation", "private", "true"};
+  options.Stdin = Input::Bytes;
   return RunProgram(options).ShellStatus() == 0;
 }
 
@@ -152,6 +154,7 @@ TEST(Wire3ddOutputTest, ARenameIntoPlaceThatFailsIsReportedAndLeavesNothing) {
                     WIREDEMO_TOOL};
     options.Args.insert(options.Args.end(), c.command.begin(), c.command.end());
     options.Directory = dir.Path();
+    options.Stdin = Input::Bytes;
     const RunResult result = RunProgram(options);
     ASSERT_NE(result.ShellStatus(), 77) << result.Describe();
     EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
