@@ -19,6 +19,7 @@
 
 #include "Graph.h"
 #include "Raster.h"
+#include "Start.h"
 
 namespace {
 
@@ -90,12 +91,8 @@ int64_t SegmentPixels() {
 // The graphics library on the headless screen, where Line draws.
 bool GraphicsStarted() {
   static const bool started = [] {
-    ChooseDisplay("headless");
-    RegisterDriver(BuiltInVgaDriver);
-    int16_t driver = VGA;
-    int16_t mode = VGAHi;
-    InitGraph(driver, mode, "");
-    return GraphResult() == grOk;
+    StartHeadlessGraphics();  // ends the process with a report where graphics cannot start
+    return GraphFramebuffer() != nullptr;
   }();
   return started;
 }
