@@ -378,7 +378,7 @@ TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
       {{"import", "m.obj", "-o", "M.3DD", "--size", "-3"},
        "wire3dd import: --size needs a positive number, not -3 (see 'wire3dd import --help')\n"},
       {{"render", "OBJ1.3DD", "-o", "x.gif"},
-       "wire3dd render: the output must end in .png (see 'wire3dd render --help')\n"},
+       "wire3dd render: the output must end in .png or .svg (see 'wire3dd render --help')\n"},
       {{"render", "OBJ1.3DD", "-o", "x.png", "--turn", "1,2"},
        "wire3dd render: --turn needs three numbers of degrees X,Y,Z, not 1,2 (see 'wire3dd render "
        "--help')\n"},
@@ -526,6 +526,59 @@ TEST(Wire3ddTest, RecordWithoutObjectFilesNamesTheFirstOne) {
   EXPECT_EQ(result.ShellStatus(), 1);
   EXPECT_EQ(result.Err, "wire3dd: OBJ1.3DD: cannot be loaded (2, file not found)\n");
   EXPECT_TRUE(Names(dir.Path()).empty());
+}
+
+// The SVG still holds one line per edge, between the very pixels the PNG of the same render
+// joins: the lines, drawn by the reference's nearest-pixel rule, make the PNG exactly.
+TEST(Wire3ddTest, AnSvgStillHasThePngsLines) {
+  TempDirectory dir;
+  for (const char* out : {"m.png", "m.SVG"}) {
+    const RunResult result =
+        Tool({"render", Data("OBJ1.3DD"), std::string("-o") + out, "--turn", "20,30,0"}, dir);
+    ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+  }
+  const std::string svg = dir.ReadFile("m.SVG");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("viewBox=\"0 0 640 480\""), std::string::npos);
+  auto frame = std::make_unique<Framebuffer>();
+  int lines = 0;
+  for (size_t at = svg.find("<line "); at != std::string::npos; at = svg.find("<line ", at + 1)) {
+    double x1, y1, x2, y2;
+    char color[7];
+    ASSERT_EQ(
+        std::sscanf(svg.c_str() + at,
+                    "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\" stroke=\"#%6[0-9A-F]\"", &x1,
+                    &y1, &x2, &y2, color),
+        5);
+    EXPECT_EQ(std::string(color), "FFFFFF");
+    const auto pixel = [](double centre) { return static_cast<int16_t>(centre - 0.5); };
+    reference::Rasterise(*frame, {pixel(x1), pixel(y1)}, {pixel(x2), pixel(y2)}, 15);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 30);  // the edges of OBJ1
+  const DecodedImage png = DecodePng((dir.Path() / "m.png").string());
+  EXPECT_EQ(png.Pixels, std::vector<uint8_t>(frame->Pixels.begin(), frame->Pixels.end()));
+}
+
+// export writes what import reads back to the same object file, byte for byte.
+TEST(Wire3ddTest, ExportThenImportGivesTheSameObjectFile) {
+  TempDirectory dir;
+  for (const char* model : {"OBJ1.3DD", "OBJ2.3DD"}) {
+    SCOPED_TRACE(model);
+    const RunResult exported = Tool({"export", Data(model), "-o", "m.obj"}, dir);
+    ASSERT_EQ(exported.ShellStatus(), 0) << exported.Describe();
+    const std::string obj = dir.ReadFile("m.obj");
+    EXPECT_EQ(obj.rfind("# ", 0), 0u);
+    EXPECT_NE(obj.find("\nv "), std::string::npos);
+    EXPECT_NE(obj.find("\nl "), std::string::npos);
+    const RunResult imported = Tool({"import", "m.obj", "-o", "M.3DD"}, dir);
+    ASSERT_EQ(imported.ShellStatus(), 0) << imported.Describe();
+    EXPECT_EQ(dir.ReadFile("M.3DD"), ReadAll(Data(model)));
+  }
+  const RunResult wrong = Tool({"export", Data("OBJ1.3DD"), "-o", "m.png"}, dir);
+  EXPECT_EQ(wrong.ShellStatus(), 2);
+  EXPECT_EQ(wrong.Err,
+            "wire3dd export: the output must end in .obj (see 'wire3dd export --help')\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "Graph.h"
@@ -38,11 +39,13 @@ them from Wavefront OBJ models, and draws them as the demo does.
   dump FILE                               the object file as text
   build TEXT -o FILE                      an object file from its text
   import MODEL.obj -o FILE [--size S]     an object file from a Wavefront OBJ model
-  render FILE -o OUT.png [--turn X,Y,Z]   a picture of one model as the demo draws it
+  export FILE -o MODEL.obj                a Wavefront OBJ model of an object file
+  render FILE -o OUT [--turn X,Y,Z]       a PNG or SVG picture of one model as the demo draws it
   record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT
                                           the demo's animation as a GIF or PNG pictures
 
-'wire3dd COMMAND --help' tells more about a command.
+'wire3dd help COMMAND' or 'wire3dd COMMAND --help' tells more about a command;
+'wire3dd --version' tells the version.
 Exit codes: 0 success, 1 bad input or failed work, 2 bad usage.
 )");
   for (const Command& command : Commands()) {
@@ -144,6 +147,11 @@ TEST(CommandTableTest, RunToolPicksTheCommandOrExplains) {
       {{"help"}, ExitSuccess, true, false, ""},
       {{"--help"}, ExitSuccess, true, false, ""},
       {{"-h"}, ExitSuccess, true, false, ""},
+      {{"help", "frob"},
+       ExitUsage,
+       false,
+       false,
+       "wire3dd: unknown command frob (see 'wire3dd --help')\n"},
       {{"frob\x01"},
        ExitUsage,
        false,
@@ -162,6 +170,24 @@ TEST(CommandTableTest, RunToolPicksTheCommandOrExplains) {
     EXPECT_EQ(captured.Out(), c.overviewOnOut ? OverviewHelp() : "");
     EXPECT_EQ(captured.Err(), c.overviewOnErr ? OverviewHelp() : c.err);
   }
+}
+
+TEST(CommandTableTest, HelpOfACommandAndTheVersion) {
+  for (const Command& command : Commands()) {
+    SCOPED_TRACE(std::string(command.Name));
+    const CapturedOutput captured;
+    EXPECT_EQ(RunTool({"help", std::string(command.Name)}), ExitSuccess);
+    EXPECT_EQ(captured.Out(), command.Usage);
+    EXPECT_EQ(captured.Err(), "");
+  }
+  const CapturedOutput captured;
+  EXPECT_EQ(RunTool({"--version"}), ExitSuccess);
+  // One line, the tool's name and a version of three numbers.
+  const std::string out = captured.Out();
+  EXPECT_EQ(out.rfind("wire3dd ", 0), 0u);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 2);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+  EXPECT_EQ(out.back(), '\n');
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST(ModelCommandsTest, BuildTakesATextAndAnOutput) {
     const char* output = nullptr;
   } cases[] = {
       {"short option", {"m.txt", "-o", "M.3DD"}, nullptr, "m.txt", "M.3DD"},
+      {"short option with its value glued on", {"m.txt", "-oM.3DD"}, nullptr, "m.txt", "M.3DD"},
       {"long option first", {"--output", "M.3DD", "m.txt"}, nullptr, "m.txt", "M.3DD"},
       {"long option with =", {"m.txt", "--output=M.3DD"}, nullptr, "m.txt", "M.3DD"},
       {"no output", {"m.txt"}, "no output given (-o FILE)"},
@@ -133,6 +134,28 @@ TEST(ModelCommandsTest, HelpWinsOverEverythingButAnUnknownOption) {
   EXPECT_TRUE(ParseImportCommand(help, import, error) && import.Help);
   EXPECT_FALSE(ParseImportCommand(helpAndUnknown, import, error));
   EXPECT_EQ(error, "unknown option --frob");
+}
+
+TEST(ModelCommandsTest, ExportTakesAnObjectFileAndAnObjModel) {
+  struct Case {
+    const char* name;
+    Arguments args;
+    const char* error;
+  } cases[] = {
+      {"an OBJ", {"M.3DD", "-o", "m.obj"}, nullptr},
+      {"upper case", {"M.3DD", "--output=M.OBJ"}, nullptr},
+      {"not an OBJ", {"M.3DD", "-o", "m.txt"}, "the output must end in .obj"},
+      {"no output", {"M.3DD"}, "no output given (-o MODEL.obj)"},
+      {"two files", {"A.3DD", "B.3DD", "-o", "m.obj"}, "give exactly one object file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExportCommandOptions options;
+    std::string error;
+    EXPECT_EQ(ParseExportCommand(c.args, options, error), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "");
+    if (c.error == nullptr) EXPECT_EQ(options.File, c.args[0]);
+  }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(ObjImportTest, QuadCubeGivesEightVerticesAndTwelveEdges) {
     for (int axis = 0; axis < 3; ++axis) differing += a[axis] != b[axis];
     EXPECT_EQ(differing, 1);
   }
-  // Numbered in first use: the first face's corners 1 to 4, in order, and its edges first.
+  // The corners in the order of their v lines, the first face's edges first.
   EXPECT_EQ(model.Vertices[0], (Point3D{-1, -1, -1}));
   EXPECT_EQ(model.Vertices[3], (Point3D{-1, 1, -1}));
   EXPECT_EQ(model.Edges[0], (std::array<Float48, 2>{1, 2}));
@@ -94,7 +94,7 @@ l 3 2
   ModelText model;
   ImportError error;
   ASSERT_TRUE(Import(text, model, error)) << error.Line << ": " << error.Message;
-  // The unused first vertex is left out; the others are numbered as the edges meet them.
+  // The unused first vertex is left out; the others keep the order of their v lines.
   ASSERT_EQ(model.Vertices.size(), 4u);
   EXPECT_EQ(model.Vertices[0], (Point3D{0, 0, 0}));
   EXPECT_EQ(model.Vertices[1], (Point3D{1, 0, 0}));
@@ -250,6 +250,20 @@ TEST(ObjImportTest, AnyTextGivesAModelThatFitsOrAReason) {
     }
   }
   EXPECT_GT(imported, 50);
+}
+
+// Vertices are numbered as the model's v lines number them, not as the edges meet them, so
+// a model exported from an object file comes back with the same numbers.
+TEST(ObjImportTest, VerticesKeepTheOrderOfTheirLines) {
+  constexpr const char* text = "v 0 0 0\nv 1 0 0\nv 2 0 0\nl 3 1\n";
+  ModelText model;
+  ImportError error;
+  ASSERT_TRUE(Import(text, model, error)) << error.Line << ": " << error.Message;
+  ASSERT_EQ(model.Vertices.size(), 2u);
+  EXPECT_EQ(model.Vertices[0], (Point3D{0, 0, 0}));
+  EXPECT_EQ(model.Vertices[1], (Point3D{2, 0, 0}));
+  ASSERT_EQ(model.Edges.size(), 1u);
+  EXPECT_EQ(model.Edges[0], (std::array<Float48, 2>{2, 1}));
 }
 
 }  // namespace

@@ -14,13 +14,17 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
     Arguments args;
     const char* error;
     std::vector<const char*> turn = {};  // empty for none
+    bool svg = false;
   } cases[] = {
       {"no turn", {"M.3DD", "-o", "m.png"}, nullptr},
+      {"an SVG, the output glued to -o", {"M.3DD", "-om.svg"}, nullptr, {}, true},
+      {"upper-case extensions", {"M.3DD", "-o", "M.SVG"}, nullptr, {}, true},
+      {"upper-case PNG", {"M.3DD", "-o", "M.PNG"}, nullptr},
       {"a turn", {"M.3DD", "-o", "m.png", "--turn", "20,-30.5,0"}, nullptr, {"20", "-30.5", "0"}},
-      {"not a PNG", {"M.3DD", "-o", "m.gif"}, "the output must end in .png"},
+      {"not a PNG", {"M.3DD", "-o", "m.gif"}, "the output must end in .png or .svg"},
       {"a name that is only the extension's letters",
        {"M.3DD", "-o", "png"},
-       "the output must end in .png"},
+       "the output must end in .png or .svg"},
       {"two numbers",
        {"M.3DD", "-o", "m.png", "--turn", "1,2"},
        "--turn needs three numbers of degrees X,Y,Z, not 1,2"},
@@ -31,9 +35,11 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
        {"M.3DD", "-o", "m.png", "--turn", "1,,3"},
        "--turn needs three numbers of degrees X,Y,Z, not 1,,3"},
       {"no file", {"-o", "m.png"}, "give exactly one object file"},
-      {"no output", {"M.3DD"}, "no output given (-o OUT.png)"},
+      {"no output", {"M.3DD"}, "no output given (-o OUT.png or OUT.svg)"},
       // The output's name is checked before the turn.
-      {"both wrong", {"M.3DD", "-o", "m.gif", "--turn", "1"}, "the output must end in .png"},
+      {"both wrong",
+       {"M.3DD", "-o", "m.gif", "--turn", "1"},
+       "the output must end in .png or .svg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -43,6 +49,7 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
     EXPECT_EQ(error, c.error ? c.error : "");
     if (c.error != nullptr) continue;
     EXPECT_EQ(options.File, "M.3DD");
+    EXPECT_EQ(options.Svg, c.svg);
     ASSERT_EQ(options.Turn.has_value(), !c.turn.empty());
     for (size_t i = 0; i < c.turn.size(); ++i) EXPECT_EQ((*options.Turn)[i], Decimal(c.turn[i]));
   }

@@ -3,7 +3,7 @@ _wire3dd() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
-  local commands="info dump build import render record help"
+  local commands="info dump build import export render record help"
   if [[ $COMP_CWORD -eq 1 ]]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
@@ -19,7 +19,7 @@ _wire3dd() {
   esac
   local options="--help"
   case $command in
-    build|import) options+=" -o" ;;
+    build|import|export) options+=" -o" ;;
   esac
   case $command in
     import) options+=" --size" ;;

@@ -1,6 +1,8 @@
 // Parsing the tool's options and writing its messages.
 #include "CommandLine.h"
 
+#include <cctype>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -32,6 +34,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_lis
       } else if (arg.rfind(longForm + "=", 0) == 0) {
         rule = &s;
         value = arg.substr(longForm.size() + 1);
+        inline_ = true;
+      } else if (s.Short != nullptr && std::strlen(s.Short) == 1 && arg.size() > 2 &&
+                 arg[1] == s.Short[0]) {
+        // "-oFILE", as other tools take it.
+        rule = &s;
+        value = arg.substr(2);
         inline_ = true;
       }
       if (rule != nullptr) break;
@@ -77,4 +85,13 @@ std::string Shown(std::string_view name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
   return shown;
+}
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  for (size_t i = 0; i < end.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != extension[i]) return false;
+  }
+  return true;
 }

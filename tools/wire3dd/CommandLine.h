@@ -13,7 +13,7 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-// An option that takes a value, as "-o FILE", "--output FILE" or "--output=FILE".
+// An option that takes a value, as "-o FILE", "-oFILE", "--output FILE" or "--output=FILE".
 struct OptionRule {
   const char* Short;  // nullptr when there is no one-letter form
   const char* Long;
@@ -46,3 +46,7 @@ int Failure(const std::string& message);
 // A file name as messages show it: control characters are shown as '?', so a name cannot
 // break a message's line.
 std::string Shown(std::string_view name);
+
+// Whether the name ends in the extension (given in lower case, with its dot), in any case:
+// "M.PNG" is a PNG as much as "m.png".
+bool HasExtension(std::string_view name, std::string_view extension);

@@ -5,6 +5,7 @@
 #include "ModelCommands.h"
 #include "PictureCommands.h"
 #include "Start.h"
+#include "Version.h"
 
 namespace {
 
@@ -19,8 +20,12 @@ const Command CommandTable[] = {
     {"import", "import MODEL.obj -o FILE [--size S]", "an object file from a Wavefront OBJ model",
      ImportUsage, CommandNeeds::Nothing,
      ParseThenRun<ImportCommandOptions, ParseImportCommand, RunImportCommand>},
-    {"render", "render FILE -o OUT.png [--turn X,Y,Z]",
-     "a picture of one model as the demo draws it", RenderUsage, CommandNeeds::HeadlessGraphics,
+    {"export", "export FILE -o MODEL.obj", "a Wavefront OBJ model of an object file", ExportUsage,
+     CommandNeeds::Nothing,
+     ParseThenRun<ExportCommandOptions, ParseExportCommand, RunExportCommand>},
+    {"render", "render FILE -o OUT [--turn X,Y,Z]",
+     "a PNG or SVG picture of one model as the demo draws it", RenderUsage,
+     CommandNeeds::HeadlessGraphics,
      ParseThenRun<RenderCommandOptions, ParseRenderCommand, RunRenderCommand>},
     {"record", "record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT",
      "the demo's animation as a GIF or PNG pictures", RecordUsage, CommandNeeds::HeadlessGraphics,
@@ -35,7 +40,8 @@ them from Wavefront OBJ models, and draws them as the demo does.
 )";
 
 constexpr const char* OverviewTail = R"(
-'wire3dd COMMAND --help' tells more about a command.
+'wire3dd help COMMAND' or 'wire3dd COMMAND --help' tells more about a command;
+'wire3dd --version' tells the version.
 Exit codes: 0 success, 1 bad input or failed work, 2 bad usage.
 )";
 
@@ -76,6 +82,20 @@ int RunTool(const Arguments& args) {
     return ExitUsage;
   }
   const std::string_view name = args[0];
+  if (name == "--version") {
+    std::cout << "wire3dd " << WiredemoVersion << "\n";
+    return ExitSuccess;
+  }
+  if (name == "help" && args.size() > 1) {
+    // "wire3dd help COMMAND" is "wire3dd COMMAND --help".
+    const Command* asked = FindCommand(args[1]);
+    if (asked == nullptr) {
+      std::cerr << "wire3dd: unknown command " << Shown(args[1]) << " (see 'wire3dd --help')\n";
+      return ExitUsage;
+    }
+    std::cout << asked->Usage;
+    return ExitSuccess;
+  }
   if (name == "-h" || name == "--help" || name == "help") {
     std::cout << OverviewHelp();
     return ExitSuccess;

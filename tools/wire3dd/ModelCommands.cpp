@@ -53,8 +53,8 @@ becomes the 6-byte number nearest to its decimal. The text must make a file the 
 const char ImportUsage[] = R"(usage: wire3dd import MODEL.obj -o FILE [--size S]
 
 Makes an object file of the wireframe of a Wavefront OBJ model: the edges of its faces (f)
-and lines (l), each edge once, and the vertices (v) they use, numbered in the order the
-edges first use them. Corners may be written v, v/vt, v/vt/vn or v//vn, and negative
+and lines (l), each edge once, and the vertices (v) they use, numbered in the order of their
+v lines. Corners may be written v, v/vt, v/vt/vn or v//vn, and negative
 numbers count back from the last vertex. Other elements are ignored. A model with more
 than 40 vertices or 70 edges does not fit an object file and is refused.
 
@@ -63,6 +63,16 @@ than 40 vertices or 70 edges does not fit an object file and is refused.
                       scale it evenly so that its largest extent is S model units; the demo's
                       screen is 1000 units wide, and its own models are 190 and 470
                       units across
+)";
+
+const char ExportUsage[] = R"(usage: wire3dd export FILE -o MODEL.obj
+
+Writes an object file's model as a Wavefront OBJ model, for other 3D tools: one vertex line
+(v) per vertex in the object file's order, then one line (l) per edge between the two
+vertices the demo joins. Every coordinate is written with the fewest digits that read back
+to the very value the file holds, so importing the OBJ gives the same object file again.
+
+  -o, --output MODEL.obj  the model to write; it replaces MODEL.obj only when complete
 )";
 
 namespace {
@@ -264,5 +274,40 @@ int RunImportCommand(const ImportCommandOptions& options) {
   }
   std::cout << Shown(target) << ": " << model.Vertices.size() << " vertices, " << model.Edges.size()
             << " edges\n";
+  return ExitSuccess;
+}
+
+bool ParseExportCommand(const Arguments& args, ExportCommandOptions& options, std::string& error) {
+  CommandLine line;
+  if (!ParseCommandLine(args, {{"o", "output"}}, line, error)) return false;
+  options.Help = line.Help;
+  if (line.Help) return true;
+  if (line.Operands.size() != 1) return Refuse(error, "give exactly one object file");
+  if (!line.Has("output")) return Refuse(error, "no output given (-o MODEL.obj)");
+  options.File = line.Operands[0];
+  options.Output = line.Value("output");
+  if (!HasExtension(options.Output, ".obj")) return Refuse(error, "the output must end in .obj");
+  return true;
+}
+
+int RunExportCommand(const ExportCommandOptions& options) {
+  const std::string& name = options.File;
+  std::string error;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) return Failure(Shown(name) + ": " + error);
+  const ObjectFileReport report = ExamineObjectFile(bytes);
+  if (report.Refused()) return Failure(Shown(name) + ": " + report.FirstRefusal());
+  const ModelText& model = report.Model;
+  std::string obj = "# " + Shown(name) +
+                    ", exported by wire3dd: " + std::to_string(model.Vertices.size()) +
+                    " vertices, " + std::to_string(model.Edges.size()) + " edges\n";
+  for (const Point3D& p : model.Vertices) obj += "v " + PointText(p) + "\n";
+  // The ends as the demo reads them: their whole parts.
+  for (const auto& edge : model.Edges) {
+    obj += "l " + std::to_string(edge[0].Trunc()) + " " + std::to_string(edge[1].Trunc()) + "\n";
+  }
+  if (!WriteWholeFile(options.Output, std::vector<uint8_t>(obj.begin(), obj.end()), error)) {
+    return Failure(Shown(options.Output) + ": " + error);
+  }
   return ExitSuccess;
 }

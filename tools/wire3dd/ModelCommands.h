@@ -13,6 +13,7 @@ extern const char InfoUsage[];
 extern const char DumpUsage[];
 extern const char BuildUsage[];
 extern const char ImportUsage[];
+extern const char ExportUsage[];
 
 struct InfoCommandOptions {
   bool Help = false;
@@ -45,3 +46,11 @@ struct ImportCommandOptions {
 };
 bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, std::string& error);
 int RunImportCommand(const ImportCommandOptions& options);
+
+struct ExportCommandOptions {
+  bool Help = false;
+  std::string File;
+  std::string Output;
+};
+bool ParseExportCommand(const Arguments& args, ExportCommandOptions& options, std::string& error);
+int RunExportCommand(const ExportCommandOptions& options);

@@ -18,17 +18,21 @@
 #include "OutputFile.h"
 #include "Scene.h"
 #include "Start.h"
+#include "SvgPicture.h"
 #include "WireObject.h"
 
-const char RenderUsage[] = R"(usage: wire3dd render FILE -o OUT.png [--turn X,Y,Z]
+const char RenderUsage[] = R"(usage: wire3dd render FILE -o OUT.png|OUT.svg [--turn X,Y,Z]
 
-Draws one object file's model as the demo draws it, on the 640 x 480 screen in colour 15,
-and writes the screen as an 8-bit indexed PNG in the 16 VGA colours. The model is centred
-as the demo centres its models: its centre (the mean of its vertices) is moved to the
-origin, the middle of the screen, in whole units. It is neither stretched nor turned unless
---turn is given, and no banner is drawn.
+Draws one object file's model as the demo draws it, on the 640 x 480 screen in colour 15.
+OUT.png is the screen as an 8-bit indexed PNG in the 16 VGA colours; OUT.svg is the same
+still as SVG, one <line> per edge from pixel centre to pixel centre, with the very end
+points of the PNG, over the black screen, for documents. The model is centred as the demo
+centres its models: its centre (the mean of its vertices) is moved to the origin, the middle
+of the screen, in whole units. It is neither stretched nor turned unless --turn is given,
+and no banner is drawn.
 
-  -o, --output OUT.png  the picture to write; it replaces OUT.png only when complete
+  -o, --output OUT      the picture to write, .png or .svg; it replaces OUT only when
+                        complete
   --turn X,Y,Z          turn the model about its centre by X degrees about the X axis, then
                         Y degrees about the Y axis, then Z degrees about the Z axis (the
                         axes of the world: X to the right, Y up, Z towards the viewer)
@@ -56,13 +60,6 @@ A progress line is shown on standard error when it is a terminal.
 namespace {
 
 constexpr int32_t MaxFrames = 1'000'000;
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(
-      suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-}
 
 bool WritePngFile(const std::string& target, const Framebuffer& frame, std::string& error) {
   OutputFile out(target);
@@ -110,10 +107,13 @@ bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, st
   options.Help = line.Help;
   if (line.Help) return true;
   if (line.Operands.size() != 1) return Refuse(error, "give exactly one object file");
-  if (!line.Has("output")) return Refuse(error, "no output given (-o OUT.png)");
+  if (!line.Has("output")) return Refuse(error, "no output given (-o OUT.png or OUT.svg)");
   options.File = line.Operands[0];
   options.Output = line.Value("output");
-  if (!EndsWith(options.Output, ".png")) return Refuse(error, "the output must end in .png");
+  options.Svg = HasExtension(options.Output, ".svg");
+  if (!options.Svg && !HasExtension(options.Output, ".png")) {
+    return Refuse(error, "the output must end in .png or .svg");
+  }
   if (line.Has("turn")) {
     std::array<Float48, 3> turn{};
     if (!ParseTurn(line.Value("turn"), turn)) {
@@ -141,9 +141,14 @@ int RunRenderCommand(const RenderCommandOptions& options) {
     model.RotateAxis(AxisZ, (*options.Turn)[2]);
   }
   model.Show();
-  if (!WritePngFile(target, *GraphFramebuffer(), error)) {
-    return Failure(Shown(target) + ": " + error);
+  bool written = false;
+  if (options.Svg) {
+    const std::string svg = SvgPicture(WireframeLines(model, MaxColor));
+    written = WriteWholeFile(target, std::vector<uint8_t>(svg.begin(), svg.end()), error);
+  } else {
+    written = WritePngFile(target, *GraphFramebuffer(), error);
   }
+  if (!written) return Failure(Shown(target) + ": " + error);
   return ExitSuccess;
 }
 
@@ -171,9 +176,9 @@ bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, st
   std::error_code ec;
   if (std::filesystem::is_directory(options.Output, ec)) {
     options.Kind = RecordOutput::Folder;
-  } else if (EndsWith(options.Output, ".gif")) {
+  } else if (HasExtension(options.Output, ".gif")) {
     options.Kind = RecordOutput::Gif;
-  } else if (EndsWith(options.Output, ".png")) {
+  } else if (HasExtension(options.Output, ".png")) {
     options.Kind = RecordOutput::Png;
   } else {
     return Refuse(error, "the output must end in .gif or .png, or be an existing folder");

@@ -18,6 +18,8 @@ struct RenderCommandOptions {
   bool Help = false;
   std::string File;
   std::string Output;
+  // An SVG still rather than a PNG, told by the output's extension.
+  bool Svg = false;
   // Degrees about X, then Y, then Z.
   std::optional<std::array<Float48, 3>> Turn;
 };

@@ -58,7 +58,14 @@ class ObjReader {
     if (edges_.empty()) return Fail("the model has no faces or lines, so no edges to draw");
     wireframe = {};
     wireframe.CountsAreLowerBounds = edges_.size() >= MaxCountedEdges;
-    for (const size_t index : usedOrder_) wireframe.Vertices.push_back(vertices_[index]);
+    // The vertices keep the order of their v lines, so a model numbers its vertices as the
+    // tool that wrote it did; those no edge uses are left out.
+    size_t numbered = 0;
+    for (size_t index = 0; index < vertices_.size(); ++index) {
+      if (number_[index] == 0) continue;
+      number_[index] = ++numbered;
+      wireframe.Vertices.push_back(vertices_[index]);
+    }
     for (auto& [from, to] : edges_) {
       from = number_[from] - 1;
       to = number_[to] - 1;
@@ -71,9 +78,9 @@ class ObjReader {
   ImportError& error_;
   int lineNumber_ = 0;
   std::vector<Point3D> vertices_;
-  // Per OBJ vertex, its number in the wireframe (counted from 1), or 0 while no edge uses it.
+  // Per OBJ vertex, 0 while no edge uses it; at the end its number in the wireframe, counted
+  // from 1.
   std::vector<size_t> number_;
-  std::vector<size_t> usedOrder_;
   std::vector<std::pair<size_t, size_t>> edges_;
   std::unordered_set<uint64_t> seen_;
 
@@ -165,12 +172,7 @@ class ObjReader {
     const uint64_t key = (uint64_t{std::min(from, to)} << 32) | std::max(from, to);
     if (!seen_.insert(key).second) return;
     edges_.emplace_back(from, to);
-    for (const size_t index : {from, to}) {
-      if (number_[index] == 0) {
-        usedOrder_.push_back(index);
-        number_[index] = usedOrder_.size();
-      }
-    }
+    number_[from] = number_[to] = 1;
   }
 };
 

@@ -11,8 +11,8 @@
 // from the last vertex read so far. Each face gives the edges between consecutive corners and
 // the closing one, each line the edges between consecutive points; an edge met again in
 // either direction, or from a vertex to itself, is not added twice. The vertices are those
-// the edges use, in the order the edges first use them, and the edges keep the order and
-// direction in which they were first met. A model with no faces or lines is refused.
+// the edges use, in the order of their v lines, and the edges keep the order and direction in
+// which they were first met. A model with no faces or lines is refused.
 //
 // Any text may be given: memory and time grow with its length only, and the number of `v`
 // elements is limited.
