@@ -9,8 +9,9 @@
 
 class TerminalPacing {
  public:
-  // Times are in microseconds on any steady clock.
-  static constexpr int64_t PictureInterval = 1'000'000 / 62;
+  // Times are in microseconds on any steady clock. Pictures are two of the demo's frames
+  // apart at least, and a frame is its 8 ms pause and then some: under 62.5 a second.
+  static constexpr int64_t PictureInterval = 16'000;
 
   // True when a new picture may be made: the interval since the last has passed and the
   // link has room for more. The caller makes one only when the last is wholly handed over.

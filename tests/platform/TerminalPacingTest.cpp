@@ -99,6 +99,31 @@ TEST(TerminalPacingTest, PicturesFitTheLinkAndItsQueueStaysShort) {
   }
 }
 
+TEST(TerminalPacingTest, OnAFastLinkEveryOtherFrameIsAPicture) {
+  // The demo's frames are its 8 ms pause and a little work: every other one is shown, never
+  // every third for a frame a hair too short, and never more than 62.5 a second.
+  struct Case {
+    int64_t period;
+    int every;
+  };
+  for (const Case c :
+       {Case{8010, 2}, Case{8200, 2}, Case{9500, 2}, Case{7000, 3}, Case{17000, 1}}) {
+    SCOPED_TRACE(c.period);
+    TerminalPacing pacing;
+    int pictures = 0;
+    int frames = 0;
+    for (int64_t now = 0; now < 10'000'000; now += c.period, ++frames) {
+      if (!pacing.PictureDue(now)) continue;
+      EXPECT_EQ(frames % c.every, 0) << frames;
+      pacing.PictureStarted(now);
+      pacing.Took(now, 3000, false);
+      ++pictures;
+    }
+    EXPECT_EQ(pictures, (frames + c.every - 1) / c.every);
+    EXPECT_LE(pictures, 10 * 62.5 + 1);
+  }
+}
+
 TEST(TerminalPacingTest, AStalledReaderIsWaitedForAndMeasuredOnceItReads) {
   // The reader takes nothing for 3 s from the first second on, then 20 KB/s.
   TerminalPacing pacing;
