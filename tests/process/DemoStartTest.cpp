@@ -117,13 +117,11 @@ TEST(DemoStartTest, WithoutDesktopOrTerminalTheDemoRunsHeadlessAndSaysSo) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    Input input;
+    std::string input;  // on a pipe, closed after it
   };
   const Case cases[] = {
-      {"input at its end", {WIREDEMO_DEMO}, Input::DevNull},
-      {"no controlling terminal, a byte of input",
-       {"/usr/bin/setsid", WIREDEMO_DEMO},
-       Input::Bytes},
+      {"input at its end", {WIREDEMO_DEMO}, ""},
+      {"no controlling terminal, a byte of input", {"/usr/bin/setsid", WIREDEMO_DEMO}, "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,8 +129,8 @@ TEST(DemoStartTest, WithoutDesktopOrTerminalTheDemoRunsHeadlessAndSaysSo) {
     options.Args = c.args;
     options.Directory = WIREDEMO_DATA;
     options.Unset = {"WIREDEMO_DISPLAY", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    options.Stdin = c.input;
-    options.InputBytes = "x";
+    options.Stdin = Input::Bytes;
+    options.InputBytes = c.input;
     const RunResult result = RunProgram(options);
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(result.Err, "no display: running headless; press Enter or Ctrl+D to stop\n");
