@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
+#include "CommandLine.h"
 #include "ObjImport.h"
 #include "ObjectFile.h"
 
@@ -68,20 +68,8 @@ bool FitToSize(std::vector<Point3D>& vertices, long double size, ImportError& er
 std::span<const Importer> Importers() { return ImporterTable; }
 
 const Importer& ImporterFor(std::string_view fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const std::string_view base =
-      slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string_view::npos) {
-    const std::string_view extension = base.substr(dot);
-    for (const Importer& importer : ImporterTable) {
-      if (std::equal(extension.begin(), extension.end(), importer.Extension.begin(),
-                     importer.Extension.end(), [](char a, char b) {
-                       return std::tolower(static_cast<unsigned char>(a)) == b;
-                     })) {
-        return importer;
-      }
-    }
+  for (const Importer& importer : ImporterTable) {
+    if (HasExtension(fileName, importer.Extension)) return importer;
   }
   return ImporterTable[0];
 }
