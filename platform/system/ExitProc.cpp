@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "FileReplacement.h"
+#include "FrameLog.h"
 
 namespace {
 
@@ -42,9 +43,10 @@ alignas(16) char crashStack[64 * 1024];
 
 // Async-signal-safe. The default action of the signal, raised again, ends the process the
 // way its sender expects; the _exit only follows if that somehow did not. A file being
-// replaced keeps its old content.
+// replaced keeps its old content, and the frame log gets its last readings.
 [[noreturn]] void EndAsSignal(int signal) noexcept {
   AbandonOpenReplacements();
+  WriteFrameLogNow();
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
   sigemptyset(&defaultAction.sa_mask);

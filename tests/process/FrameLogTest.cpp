@@ -1,5 +1,8 @@
 // The frame log of the demo run headless: one CLOCK_MONOTONIC reading a line for every pause,
-// written at exit when WIREDEMO_FRAME_LOG names a file, nothing at all otherwise.
+// complete at exit or after a signal when WIREDEMO_FRAME_LOG names a file, nothing at all
+// otherwise.
+#include <signal.h>
+#include <string.h>
 #include <time.h>
 
 #include <gtest/gtest.h>
@@ -88,6 +91,29 @@ TEST(FrameLogTest, ReadingsOfARunningDemoComeInOrderAPauseApart) {
   ASSERT_GE(readings.size(), 3u);
   for (size_t i = 1; i < readings.size(); ++i) {
     EXPECT_GE(readings[i] - readings[i - 1], 8'000'000) << "reading " << i;
+  }
+}
+
+// A run ended by a signal leaves its readings too: SIGTERM through the exit-hook chain at the
+// next pause, SIGUSR1 from within its handler, the way a crash ends the demo.
+TEST(FrameLogTest, ASignalThatEndsTheDemoLeavesTheReadings) {
+  for (const int signal : {SIGTERM, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDirectory dir;
+    RunOptions options = Demo(dir);
+    options.Env.emplace_back("WIREDEMO_FRAME_LOG", (dir.Path() / "frames.log").string());
+    options.Stdin = Input::OpenPipe;
+    ChildProcess demo(options);
+    EXPECT_FALSE(demo.WaitForOutput("\n", 200ms));
+    const int64_t signalled = MonotonicNow();
+    demo.Signal(signal);
+    const RunResult result = demo.Wait();
+    ASSERT_EQ(result.Signal, signal) << result.Describe();
+    const std::vector<int64_t> readings = Readings(dir.ReadFile("frames.log"));
+    // Over 200 ms, about 24 frames, all written though none was a full batch.
+    ASSERT_GE(readings.size(), 10u);
+    for (size_t i = 1; i < readings.size(); ++i) EXPECT_GT(readings[i], readings[i - 1]);
+    EXPECT_LT(signalled - readings.back(), 100'000'000) << "the last readings are missing";
   }
 }
 
