@@ -80,7 +80,7 @@ FIGURES = [
     ("Line of 32 pixels, per pixel", "time", ["Line/length/pixels:32/min_time:0.200"], None),
     ("Line of 128 pixels, per pixel", "time", ["Line/length/pixels:128/min_time:0.200"], None),
     ("Line of 512 pixels, per pixel", "time", ["Line/length/pixels:512/min_time:0.200"], None),
-    # The terminal display at 200 x 60 cells.
+    # The terminal display at 200 x 60 cells, the demo's own frames of the shipped models.
     ("Terminal, bytes per frame", "bytes", ["BM_TerminalChangedCells:bytes_per_frame"],
      ("<=", 4096)),
     ("Terminal, bytes per frame of a full redraw", "bytes",
