@@ -1,0 +1,158 @@
+// The bare X11 peer of the window display: the demo's own frames in a window of plain Xlib
+// with MIT-SHM, at the largest whole scale that fits the screen, each picture sent as the
+// bands of 16 rows that changed since the last one, at most one picture a 60 Hz refresh as the
+// demo shows them. What it costs is the floor of this machine's X path: the window figures of
+// the demo are measured against it (bench/demo_process.py).
+// A key press in the window ends it with 0; a display it cannot open ends it with 1.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "PeerScene.h"
+#include "SleepUntil.h"
+
+namespace {
+
+constexpr int Width = Framebuffer::Width;
+constexpr int Height = Framebuffer::Height;
+constexpr int BandRows = 16;
+constexpr int64_t RefreshNanoseconds = 15'000'000;  // the demo's "one refresh less a tick"
+
+int FittingScale(int screenWidth, int screenHeight) {
+  int scale = 1;
+  while (Width * (scale + 1) <= screenWidth && Height * (scale + 1) <= screenHeight) ++scale;
+  return scale;
+}
+
+struct Picture {
+  Display* display = nullptr;
+  Window window = 0;
+  GC gc = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  int scale = 1;
+  std::array<uint8_t, Width * Height> shown{};
+  std::array<uint32_t, 16> pixels{};
+
+  void Paint(int x, int y, uint8_t color) {
+    const uint32_t pixel = pixels[color & 0x0F];
+    for (int row = 0; row < scale; ++row) {
+      auto* out =
+          reinterpret_cast<uint32_t*>(image->data + (y * scale + row) * image->bytes_per_line) +
+          x * scale;
+      std::fill_n(out, scale, pixel);
+    }
+  }
+
+  void Send(int left, int top, int right, int bottom) {
+    XShmPutImage(display, window, gc, image, left * scale, top * scale, left * scale, top * scale,
+                 static_cast<unsigned>((right - left) * scale),
+                 static_cast<unsigned>((bottom - top) * scale), False);
+  }
+
+  // The changed pixels of each band painted, and the band's rectangle sent.
+  void Show(const Framebuffer& frame, bool whole) {
+    for (int band = 0; band < Height; band += BandRows) {
+      int top = -1, bottom = 0, left = Width, right = 0;
+      for (int y = band; y < band + BandRows; ++y) {
+        const uint8_t* before = shown.data() + y * Width;
+        const uint8_t* after = frame.Pixels.data() + y * Width;
+        if (!whole && std::memcmp(before, after, Width) == 0) continue;
+        int first = Width, last = -1;
+        for (int x = 0; x < Width; ++x) {
+          if (before[x] == after[x] && !whole) continue;
+          Paint(x, y, after[x]);
+          first = std::min(first, x);
+          last = x;
+        }
+        std::memcpy(shown.data() + y * Width, after, Width);
+        if (last < 0) continue;
+        if (top < 0) top = y;
+        bottom = y + 1;
+        left = std::min(left, first);
+        right = std::max(right, last + 1);
+      }
+      if (top >= 0) Send(left, top, right, bottom);
+    }
+    XSync(display, False);
+  }
+};
+
+}  // namespace
+
+int main() {
+  Picture picture;
+  picture.display = XOpenDisplay(nullptr);
+  if (picture.display == nullptr) {
+    std::fputs("xlib_peer: no X display\n", stderr);
+    return 1;
+  }
+  Display* display = picture.display;
+  const int screen = DefaultScreen(display);
+  picture.scale = FittingScale(DisplayWidth(display, screen), DisplayHeight(display, screen));
+  const int scale = picture.scale;
+  Visual* visual = DefaultVisual(display, screen);
+  const int depth = DefaultDepth(display, screen);
+  if (!XShmQueryExtension(display) || depth < 24) {
+    std::fputs("xlib_peer: no MIT-SHM or no 24-bit visual\n", stderr);
+    return 1;
+  }
+
+  picture.window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
+                                       static_cast<unsigned>(Width * scale),
+                                       static_cast<unsigned>(Height * scale), 0,
+                                       BlackPixel(display, screen), BlackPixel(display, screen));
+  XStoreName(display, picture.window, "wiredemo");
+  XSelectInput(display, picture.window, KeyPressMask | ExposureMask | StructureNotifyMask);
+  picture.gc = XCreateGC(display, picture.window, 0, nullptr);
+
+  picture.image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                                  &picture.segment, static_cast<unsigned>(Width * scale),
+                                  static_cast<unsigned>(Height * scale));
+  picture.segment.shmid =
+      shmget(IPC_PRIVATE, static_cast<size_t>(picture.image->bytes_per_line) * Height * scale,
+             IPC_CREAT | 0600);
+  picture.segment.shmaddr = picture.image->data =
+      static_cast<char*>(shmat(picture.segment.shmid, nullptr, 0));
+  picture.segment.readOnly = False;
+  XShmAttach(display, &picture.segment);
+  XSync(display, False);
+  shmctl(picture.segment.shmid, IPC_RMID, nullptr);  // gone once both sides detach
+  for (int i = 0; i < 16; ++i)
+    picture.pixels[static_cast<size_t>(i)] = PeerColor(static_cast<uint8_t>(i));
+
+  // Shown, and black, before the first frame, as the demo's window is.
+  XMapWindow(display, picture.window);
+  for (XEvent event; XNextEvent(display, &event), event.type != MapNotify;) {}
+  Framebuffer black;
+  picture.Show(black, true);
+
+  if (!StartPeerScene()) return 1;
+  int64_t shownAt = 0;
+  bool whole = false;
+  while (true) {
+    const Framebuffer& frame = NextPeerFrame();
+    const int64_t until = BeginPeerPause();
+    const int64_t now = MonotonicNanoseconds();
+    if (whole || shownAt == 0 || now - shownAt >= RefreshNanoseconds) {
+      picture.Show(frame, whole);
+      shownAt = now;
+      whole = false;
+    }
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == KeyPress) return 0;
+      if (event.type == Expose) whole = true;
+    }
+    EndPeerPause(until);
+  }
+}
