@@ -3,12 +3,11 @@
 // This file is the only one that knows SDL: it opens the window, takes its events, toggles
 // full screen and presents; the picture on the window surface is WindowPicture's.
 // NEEDS: SDL2 video; a desktop session (DISPLAY or WAYLAND_DISPLAY) unless SDL_VIDEODRIVER is set.
-// PATHS: an accelerated renderer through a streaming texture where one runs on a graphics card;
-//        otherwise the window surface, only the changed bands sent; SDL's software renderer
-//        where the surface is not 32-bit.
+// PATHS: the window surface (shared memory under X11), only the changed bands sent; a renderer
+//        through a streaming texture where SDL_RENDER_DRIVER names one, or where the window has
+//        no 32-bit surface of its own (an accelerated one, else SDL's software renderer).
 // CANNOT: restore anything from a crash handler (the window goes with the process).
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <array>
@@ -128,23 +127,10 @@ bool IsModifierKey(SDL_Keycode key) {
 
 bool IsEnterKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
 
-// An OpenGL renderer whose GL is itself run on the processor (Mesa's llvmpipe, softpipe or
-// swrast: a desktop without a graphics driver, or Xvfb) spends several threads emulating a
-// graphics card on what the software renderer does in one, at a fraction of the cost.
-bool RastersInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
-    return false;
-  }
-  using GetString = const GLubyte*(APIENTRY*)(GLenum);
-  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
-  if (name == nullptr) return false;
-  const char* text = reinterpret_cast<const char*>(name);
-  for (const char* rasterizer : {"llvmpipe", "softpipe", "swrast"}) {
-    if (std::strstr(text, rasterizer) != nullptr) return true;
-  }
-  return false;
+// Whether the user has named a renderer through SDL's own setting (SDL_RENDER_DRIVER).
+bool RendererNamed() {
+  const char* name = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return name != nullptr && name[0] != '\0';
 }
 
 // How long the display takes to show one picture; 60 Hz where it does not say.
@@ -169,6 +155,9 @@ class WindowDisplay final : public Display {
 
     // Ctrl+C and friends belong to the program's own exit path, not to SDL's quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window surface as the window system's own shared pixels, not as a texture of an
+    // OpenGL renderer that SDL would make for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Whole pixels, no blur; and no vertical sync, so the program's own pause is the only pacing.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -189,18 +178,18 @@ class WindowDisplay final : public Display {
     // Smaller than one pixel per pixel the picture would be cut off.
     SDL_SetWindowMinimumSize(window.get(), ScreenWidth, ScreenHeight);
 
-    RendererHandle renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (renderer && RastersInSoftware(renderer.get())) renderer.reset();
-    if (!renderer) {
-      // Straight into the window's shared memory, not through one more GL texture.
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      if (OpenSurface(window.get())) {
-        video_ = std::move(video);
-        window_ = std::move(window);
-        return Start();
-      }
-      renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    // The surface first, on any machine: the picture changes by a few lines a frame, and
+    // painting and sending only those costs about the same with or without a graphics card,
+    // while no accelerated renderer is had without loading a GL driver first (tens of
+    // megabytes and milliseconds; without a graphics card, a software GL with a thread per
+    // core that stays for the whole run).
+    if (!RendererNamed() && OpenSurface(window.get())) {
+      video_ = std::move(video);
+      window_ = std::move(window);
+      return Start();
     }
+    RendererHandle renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) return false;
     if (SDL_RenderSetLogicalSize(renderer.get(), ScreenWidth, ScreenHeight) != 0 ||
         SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE) != 0) {
@@ -291,10 +280,9 @@ class WindowDisplay final : public Display {
     return true;
   }
 
-  // Without a graphics card, pictures go into the window's own pixels without a renderer: only
-  // the part that changed since the last picture is scaled and sent to the window system, where
-  // SDL's software renderer scales and sends the whole window every time. Pixels of any size
-  // but 32 bits are left to that renderer.
+  // Pictures go into the window's own pixels without a renderer: only the part that changed
+  // since the last picture is scaled and sent to the window system, where a renderer scales and
+  // sends the whole window every time. Pixels of any size but 32 bits are left to a renderer.
   bool OpenSurface(SDL_Window* window) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;

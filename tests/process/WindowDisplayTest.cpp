@@ -1,6 +1,7 @@
 // The demo in a real window: under an Xvfb server of its own it opens "wiredemo" at the largest
 // whole-number scale, shows the banner crisp in the palette's white, keeps running through its
-// own Alt+Enter, and ends with exit code 0 on a key pressed through XTEST or a close request.
+// own Alt+Enter, and ends with exit code 0 on a key pressed through XTEST or a close request;
+// without a graphics card it does so with one thread.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -397,6 +398,19 @@ TEST_F(WindowDisplayTest, OpensAtTheLargestWholeScaleWithTheBannerCrispInWhite) 
   EXPECT_EQ(shot.Width, 1280);
   EXPECT_EQ(shot.Height, 960);
   EXPECT_EQ(BannerFaults(shot, {2, 0, 0}), "");
+}
+
+// On a desktop without a graphics card (Xvfb) the window is drawn on its surface, for which SDL
+// starts no thread of its own: the demo keeps to its one thread, with no software GL driver's
+// threads left idle for the whole run.
+TEST_F(WindowDisplayTest, ShowsItsPicturesWithOneThread) {
+  StartDemo();
+  int threads = 0;
+  for ([[maybe_unused]] const auto& task :
+       fs::directory_iterator("/proc/" + std::to_string(demo_->Pid()) + "/task")) {
+    ++threads;
+  }
+  EXPECT_EQ(threads, 1);
 }
 
 TEST_F(WindowDisplayTest, AKeyEndsTheDemoWithinASecond) {
