@@ -21,6 +21,7 @@ import sys
 #   kind "us", "ms": microseconds or milliseconds per item of the one benchmark named.
 #   kind "rate":    millions of items per second of the one benchmark named.
 #   kind "bytes":   a counter in bytes, named "benchmark:counter" ("BM_Terminal:bytes_per_frame").
+#   kind "kB/s":    a counter in bytes a second, shown in thousands, named as for "bytes".
 #                   Counters can stand in a "speedup" too.
 #   goal:           ("<=", number) or (">=", number) in the figure's unit, or None.
 # Where a benchmark has several runs, the fastest (the smallest value) counts.
@@ -87,6 +88,15 @@ FIGURES = [
      ["BM_TerminalFullRedraw:bytes_per_frame"], None),
     ("Terminal, changed cells against a full redraw", "speedup",
      ["BM_TerminalChangedCells:bytes_per_frame", "BM_TerminalFullRedraw:bytes_per_frame"], None),
+    # The same at 125 frames a second: a picture of every frame, as the terminal display once
+    # wrote them, against the pictures it paces, at most every other frame.
+    ("Terminal at 200 × 60, a picture every frame", "kB/s",
+     ["TerminalBytesASecond/every_frame:bytes_a_second"], None),
+    ("Terminal at 200 × 60, paced pictures", "kB/s",
+     ["TerminalBytesASecond/paced:bytes_a_second"], None),
+    ("Terminal at 200 × 60, paced against every frame", "speedup",
+     ["TerminalBytesASecond/paced:bytes_a_second",
+      "TerminalBytesASecond/every_frame:bytes_a_second"], (">=", 1.5)),
     # The demo itself (bench/demo_process.py): 2,000 frames or more, the window under Xvfb.
     ("Frame period headless, median", "ms", ["Demo/headless/period median"], ("<=", 8.3)),
     ("Frame period headless, 99th percentile", "ms", ["Demo/headless/period p99"],
@@ -105,7 +115,8 @@ FIGURES = [
     ("Peak memory, window", "value", ["Demo/window/peak memory"], None),
 ]
 
-UNITS = {"time": " ns", "speedup": "×", "us": " µs", "ms": " ms", "rate": " M/s", "bytes": " B"}
+UNITS = {"time": " ns", "speedup": "×", "us": " µs", "ms": " ms", "rate": " M/s", "bytes": " B",
+         "kB/s": " kB/s"}
 SIGNS = {"<=": "≤", ">=": "≥"}
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 OWN_FIELDS = {"family_index", "per_family_instance_index", "repetitions", "repetition_index",
@@ -157,6 +168,8 @@ def measure(kind, benchmarks, values):
         return 1e3 / number, UNITS[kind]
     if kind == "bytes":
         return number, UNITS[kind]
+    if kind == "kB/s":
+        return number / 1e3, UNITS[kind]
     return number, (UNITS["time"] if unit == "ns" else " " + unit)
 
 

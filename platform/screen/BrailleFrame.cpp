@@ -158,10 +158,12 @@ void BrailleFrame::ForEachRunCell(const TextRun& run, Visit visit) const {
 // lies, black elsewhere.
 bool BrailleFrame::CellShowsOnly(const Framebuffer& frame, const TextRun& run, int column,
                                  int row) const {
+  const int left = cellLeft_[column];
+  const int right = cellLeft_[column + 1];
   const int runRight = run.X + GlyphSize * static_cast<int>(run.Text.size());
   for (int y = cellTop_[row]; y < cellTop_[row + 1]; ++y) {
     const bool inRows = y >= run.Y && y < run.Y + GlyphSize;
-    for (int x = cellLeft_[column]; x < cellLeft_[column + 1]; ++x) {
+    for (int x = left; x < right; ++x) {
       uint8_t expected = 0;
       if (inRows && x >= run.X && x < runRight) {
         const int along = x - run.X;
