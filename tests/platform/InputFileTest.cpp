@@ -15,14 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include "TempDirectory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(InputFileTest, ReadFileBytesGivesTheWholeInputOrWhyNot) {
-  std::string pattern = (fs::temp_directory_path() / "input-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const TempDirectory temp;
+  const fs::path dir = temp.Path();
+  ASSERT_FALSE(dir.empty());
   std::ofstream(dir / "file") << "12345";
   fs::permissions(dir / "file", fs::perms::owner_read);
   fs::create_directory(dir / "folder");
@@ -56,7 +58,6 @@ TEST(InputFileTest, ReadFileBytesGivesTheWholeInputOrWhyNot) {
     }
   }
   writer.join();
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST(DemoStartTest, HeadlessDemoEndsWhenStandardInputHasAKeyOrHasEnded) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"at its end", Input::DevNull, ""},
+      {"at its end", Input::Empty, ""},
       {"a key waiting", Input::Bytes, "x"},
       {"an empty pipe, closed", Input::Bytes, ""},
       {"closed", Input::Closed, ""},
@@ -162,7 +162,7 @@ TEST(DemoStartTest, ExitHooksRunInOrderOnEveryWayOut) {
     int status;
   };
   const Case cases[] = {
-      {"wait", Input::DevNull, 0},  // return from main after the key
+      {"wait", Input::Empty, 0},  // return from main after the key
       {"exit", Input::OpenPipe, 3},
       {"halt", Input::OpenPipe, 4},
   };

@@ -149,7 +149,7 @@ TEST(TerminalDisplayTest, CtrlZGivesTheTerminalBackUntilContinued) {
       "echo $? > stopped\n"
       "stty -g > during\n"
       "echo STOPPED-HERE\n"
-      "fg > /dev/null\n"
+      "fg > resumed\n"
       "echo $? > status\n"
       "stty -g > after\n",
       dir.Path(), 100, 30);
@@ -306,14 +306,15 @@ class TmuxServer {
  public:
   // A socket of its own each time, so a server still shutting down is never reused.
   TmuxServer()
-      : socket_("wiredemo-test-" + std::to_string(getpid()) + "-" + std::to_string(++made_)) {}
+      : socket_("wiredemo-test-" + std::to_string(getpid()) + "-" + std::to_string(++made_)),
+        config_(settings_.WriteFile("tmux.conf", "").string()) {}
   ~TmuxServer() { Run({"kill-server"}); }
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
   RunResult Run(const std::vector<std::string>& command) const {
     RunOptions options;
-    options.Args = {"/usr/bin/env", "tmux", "-u", "-f", "/dev/null", "-L", socket_};
+    options.Args = {"/usr/bin/env", "tmux", "-u", "-f", config_, "-L", socket_};
     options.Args.insert(options.Args.end(), command.begin(), command.end());
     options.Env = {{"LC_ALL", "C.UTF-8"}};
     options.Unset = {"TMUX"};
@@ -331,6 +332,9 @@ class TmuxServer {
  private:
   static inline int made_ = 0;
   std::string socket_;
+  // An empty configuration of its own, so that no settings of the machine's apply.
+  TempDirectory settings_;
+  std::string config_;
 };
 
 // One screen row as its cells, each the UTF-8 of its character; a row ends where tmux trims

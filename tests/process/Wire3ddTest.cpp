@@ -507,9 +507,11 @@ TEST(Wire3ddTest, RecordShowsItsProgressOnATerminal) {
   dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
   dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
   RunOptions options;
-  // script runs the command on a new pty and copies what reaches the pty to its own output.
+  // script runs the command on a new pty and copies what reaches the pty to its own output
+  // (and to its typescript file, left in the folder).
   options.Args = {"/usr/bin/script", "-qfec",
-                  std::string(WIREDEMO_TOOL) + " record --frames 3 -o a.gif", "/dev/null"};
+                  std::string(WIREDEMO_TOOL) + " record --frames 3 -o a.gif",
+                  (dir.Path() / "typescript").string()};
   options.Directory = dir.Path();
   const RunResult result = RunProgram(options);
   ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();

@@ -114,7 +114,10 @@ TEST_F(ObjectFileFaultTest, LoadUnderInjectedFaults) {
        [] {
          const rlimit few{16, 16};
          if (::setrlimit(RLIMIT_NOFILE, &few) != 0) return false;
-         while (::open("/dev/null", O_RDONLY) >= 0) {}
+         // Copies of a pipe's end, not a device node of the machine, one descriptor at a time.
+         int ends[2];
+         if (::pipe(ends) != 0) return false;
+         while (::dup(ends[0]) >= 0) {}
          return errno == EMFILE;
        },
        false, TooManyOpenFiles},

@@ -138,8 +138,11 @@ ChildProcess::ChildProcess(const RunOptions& options)
     return;
   }
   switch (options.Stdin) {
-    case Input::DevNull:
-      childIn = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    case Input::Empty:
+      // Its writing end closed at once: the program reads the end of its input.
+      if (pipe2(inPipe, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
+      childIn = inPipe[0];
+      CloseDescriptor(inPipe[1]);
       break;
     case Input::Bytes:
     case Input::OpenPipe:
@@ -162,7 +165,7 @@ ChildProcess::ChildProcess(const RunOptions& options)
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  if (options.Stdin == Input::DevNull || inPipe[0] >= 0) CloseDescriptor(childIn);
+  if (inPipe[0] >= 0) CloseDescriptor(childIn);
   out_ = outPipe[0];
   err_ = errPipe[0];
   if (pid_ < 0) {

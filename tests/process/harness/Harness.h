@@ -28,7 +28,7 @@
 
 // What the program's standard input is.
 enum class Input {
-  DevNull,     // /dev/null: at its end from the start
+  Empty,       // an empty pipe, at its end from the start (never the machine's /dev/null)
   Bytes,       // a pipe carrying RunOptions::InputBytes, closed after them
   OpenPipe,    // a pipe kept open, empty until ChildProcess::WriteInput; never at its end by itself
   Closed,      // descriptor 0 not open at all
@@ -44,7 +44,7 @@ struct RunOptions {
   std::vector<std::string> Unset;
   // Empty: the test's own working directory.
   std::filesystem::path Directory;
-  Input Stdin = Input::DevNull;
+  Input Stdin = Input::Empty;
   std::string InputBytes;
   int InputDescriptor = -1;
   // From the start; a program still running then is killed with SIGKILL.
