@@ -583,4 +583,59 @@ TEST(Wire3ddTest, ExportThenImportGivesTheSameObjectFile) {
             "wire3dd export: the output must end in .obj (see 'wire3dd export --help')\n");
 }
 
+// play runs the demo's own scene, pauses and all, with the given files in its slots: after
+// N frames its screen is record's after N frames with the same files. Run headless with a
+// standard input that stays open and empty, so no key ends it early.
+TEST(Wire3ddTest, PlayShowsTheDemoWithTheGivenModels) {
+  TempDirectory dir;
+  dir.WriteFile("A.3DD", ReadAll(Data("OBJ2.3DD")));
+  dir.WriteFile("B.3DD", ReadAll(Data("OBJ1.3DD")));
+  RunOptions options;
+  options.Args = {WIREDEMO_TOOL, "play",     "A.3DD", "B.3DD",        "--display",
+                  "headless",    "--frames", "30",    "--screenshot", "played.png"};
+  options.Directory = dir.Path();
+  options.Stdin = Input::OpenPipe;
+  const RunResult played = RunProgram(options);
+  ASSERT_EQ(played.ShellStatus(), 0) << played.Describe();
+  EXPECT_EQ(played.Out, "");
+  const RunResult recorded =
+      Tool({"record", "--frames", "30", "--obj1", "A.3DD", "--obj2", "B.3DD", "-o", "r.png"}, dir);
+  ASSERT_EQ(recorded.ShellStatus(), 0) << recorded.Describe();
+  const DecodedImage play = DecodePng((dir.Path() / "played.png").string());
+  EXPECT_EQ(play.Pixels, DecodePng((dir.Path() / "r.png").string()).Pixels);
+  EXPECT_GT(std::count(play.Pixels.begin(), play.Pixels.end(), 15), 500);
+
+  // With no files, the shipped models, wherever the current folder is.
+  options.Args = {WIREDEMO_TOOL, "play", "--display",    "headless",
+                  "--frames",    "3",    "--screenshot", "shipped.png"};
+  ASSERT_EQ(RunProgram(options).ShellStatus(), 0);
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  ASSERT_EQ(Tool({"record", "--frames", "3", "-o", "demo.png"}, dir).ShellStatus(), 0);
+  EXPECT_EQ(DecodePng((dir.Path() / "shipped.png").string()).Pixels,
+            DecodePng((dir.Path() / "demo.png").string()).Pixels);
+}
+
+TEST(Wire3ddTest, PlayNamesAFileItCannotLoadBeforeGraphicsStart) {
+  TempDirectory dir;
+  dir.WriteFile("short.3DD", ReadAll(Data("OBJ1.3DD")).substr(0, 40));
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"play", "missing.3DD"},
+       "wire3dd: missing.3DD: cannot be loaded (2, file not found); 'wire3dd info missing.3DD' "
+       "tells more\n"},
+      {{"play", Data("OBJ1.3DD"), "short.3DD"},
+       "wire3dd: short.3DD: cannot be loaded (100, the file ends before a value is read in full)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const RunResult result = Tool(c.args, dir);
+    EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err.substr(0, std::string(c.err).size()), c.err);
+  }
+}
+
 }  // namespace

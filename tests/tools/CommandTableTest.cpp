@@ -40,6 +40,7 @@ them from Wavefront OBJ models, and draws them as the demo does.
   build TEXT -o FILE                      an object file from its text
   import MODEL.obj -o FILE [--size S]     an object file from a Wavefront OBJ model
   export FILE -o MODEL.obj                a Wavefront OBJ model of an object file
+  play [A.3DD [B.3DD]] [--display NAME]   the demo itself, with your models in its slots
   render FILE -o OUT [--turn X,Y,Z]       a PNG or SVG picture of one model as the demo draws it
   record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT
                                           the demo's animation as a GIF or PNG pictures

@@ -3,7 +3,7 @@ _wire3dd() {
   local cur prev
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
-  local commands="info dump build import export render record help"
+  local commands="info dump build import export play render record help"
   if [[ $COMP_CWORD -eq 1 ]]; then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
@@ -14,7 +14,8 @@ _wire3dd() {
     return
   fi
   case $prev in
-    -o|--obj1|--obj2) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    -o|--obj1|--obj2|--screenshot) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --display) COMPREPLY=($(compgen -W "window terminal headless" -- "$cur")); return ;;
     --size|--turn|--frames) return ;;
   esac
   local options="--help"
@@ -25,6 +26,7 @@ _wire3dd() {
     import) options+=" --size" ;;
     render) options+=" -o --turn" ;;
     record) options+=" -o --frames --obj1 --obj2" ;;
+    play) options+=" --display --frames --screenshot" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

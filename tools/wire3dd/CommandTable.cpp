@@ -4,6 +4,7 @@
 #include "Graph.h"
 #include "ModelCommands.h"
 #include "PictureCommands.h"
+#include "PlayCommand.h"
 #include "Start.h"
 #include "Version.h"
 
@@ -23,6 +24,9 @@ const Command CommandTable[] = {
     {"export", "export FILE -o MODEL.obj", "a Wavefront OBJ model of an object file", ExportUsage,
      CommandNeeds::Nothing,
      ParseThenRun<ExportCommandOptions, ParseExportCommand, RunExportCommand>},
+    {"play", "play [A.3DD [B.3DD]] [--display NAME]",
+     "the demo itself, with your models in its slots", PlayUsage, CommandNeeds::Nothing,
+     ParseThenRun<PlayCommandOptions, ParsePlayCommand, RunPlayCommand>},
     {"render", "render FILE -o OUT [--turn X,Y,Z]",
      "a PNG or SVG picture of one model as the demo draws it", RenderUsage,
      CommandNeeds::HeadlessGraphics,

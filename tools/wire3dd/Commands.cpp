@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "CommandLine.h"
+#include "ImageFiles.h"
 #include "ObjectFileReport.h"
 #include "OutputFile.h"
 #include "SceneObject.h"
@@ -102,4 +103,22 @@ std::string LoadFailure(const std::string& path, FileResult code) {
   if (!ReadWholeFile(path, MaxInputBytes, bytes, error)) return text;
   const std::string refusal = ExamineObjectFile(bytes).FirstRefusal();
   return refusal.empty() ? text : text + ": " + refusal;
+}
+
+bool WritePngFile(const std::string& target, const Framebuffer& frame, std::string& error) {
+  OutputFile out(target);
+  if (!out.Open(error)) return false;
+  if (!WritePng(out.Stream(), frame, error)) return false;
+  return out.Commit(error);
+}
+
+bool ParseFrameCount(const std::string& text, int32_t& frames) {
+  constexpr int32_t MaxFrames = 1'000'000;
+  Float48 value;
+  if (Float48::Parse(text, value) != Float48::ParseStatus::Ok || Float48(value.Trunc()) != value ||
+      value.Trunc() < 1 || value.Trunc() > MaxFrames) {
+    return false;
+  }
+  frames = value.Trunc();
+  return true;
 }

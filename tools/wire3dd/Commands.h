@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Framebuffer.h"
 #include "RecordFile.h"
 
 // The words of a command line after the command's name.
@@ -34,3 +35,9 @@ bool FitsObjectFileName(const std::string& path, std::string& error);
 // Why loading `path` gives `code`: the code, its meaning and, for a file that could be read,
 // the record where the content fails.
 std::string LoadFailure(const std::string& path, FileResult code);
+
+// The screen as an indexed PNG, written beside `target` and renamed into place when complete.
+bool WritePngFile(const std::string& target, const Framebuffer& frame, std::string& error);
+
+// A count of frames: a whole number from 1 to 1000000.
+bool ParseFrameCount(const std::string& text, int32_t& frames);

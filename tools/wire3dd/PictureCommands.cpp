@@ -59,15 +59,6 @@ A progress line is shown on standard error when it is a terminal.
 
 namespace {
 
-constexpr int32_t MaxFrames = 1'000'000;
-
-bool WritePngFile(const std::string& target, const Framebuffer& frame, std::string& error) {
-  OutputFile out(target);
-  if (!out.Open(error)) return false;
-  if (!WritePng(out.Stream(), frame, error)) return false;
-  return out.Commit(error);
-}
-
 // "X,Y,Z" in degrees, each a decimal.
 bool ParseTurn(const std::string& text, std::array<Float48, 3>& degrees) {
   size_t at = 0;
@@ -164,13 +155,10 @@ bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, st
   if (!line.Operands.empty()) return Refuse(error, "unexpected " + Shown(line.Operands[0]));
   if (!line.Has("output")) return Refuse(error, "no output given (-o OUT)");
   if (line.Has("frames")) {
-    Float48 value;
-    if (Float48::Parse(line.Value("frames"), value) != Float48::ParseStatus::Ok ||
-        Float48(value.Trunc()) != value || value.Trunc() < 1 || value.Trunc() > MaxFrames) {
+    if (!ParseFrameCount(line.Value("frames"), options.Frames)) {
       return Refuse(error, "--frames needs a whole number from 1 to 1000000, not " +
                                Shown(line.Value("frames")));
     }
-    options.Frames = value.Trunc();
   }
   options.Output = line.Value("output");
   std::error_code ec;

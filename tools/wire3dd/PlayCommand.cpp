@@ -1,0 +1,119 @@
+// play: the demo with other models in its slots, on the display the demo would choose.
+#include "PlayCommand.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "CommandLine.h"
+#include "Crt.h"
+#include "Graph.h"
+#include "Scene.h"
+#include "Start.h"
+#include "Version.h"
+#include "WireObject.h"
+
+const char PlayUsage[] =
+    R"(usage: wire3dd play [A.3DD [B.3DD]] [--display NAME] [--frames N] [--screenshot OUT.png]
+
+Runs the demo itself: its banner, its scene and its frame loop with the 8 ms pause, until a
+key is pressed, with A.3DD in the first slot (stretched by 1.5, 1.7 and 1.5 and tumbling
+about X, as OBJ1.3DD) and B.3DD in the second (stretched by 1, 1.5 and 1 and spinning about
+Y, as OBJ2.3DD). A slot given no file shows the shipped model, so your own model can be seen
+beside the demo's other one without copying anything. Exit code 0 after a key.
+
+  --display NAME          window, terminal or headless; by default the display the demo
+                          chooses (WIREDEMO_DISPLAY, then a window where a desktop is, then
+                          the terminal)
+  --frames N              end after N frames if no key ends it first
+  --screenshot OUT.png    write the screen as it is when the demo ends
+)";
+
+namespace {
+
+bool KnownDisplay(const std::string& name) {
+  return name == "window" || name == "terminal" || name == "headless";
+}
+
+}  // namespace
+
+std::string ShippedModel(const std::string& name) {
+  for (const char* folder : {InstalledModelsDir, SourceModelsDir}) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
+    if (std::filesystem::is_regular_file(path, ec)) return path.string();
+  }
+  return name;
+}
+
+bool ParsePlayCommand(const Arguments& args, PlayCommandOptions& options, std::string& error) {
+  CommandLine line;
+  if (!ParseCommandLine(args, {{nullptr, "display"}, {nullptr, "frames"}, {nullptr, "screenshot"}},
+                        line, error)) {
+    return false;
+  }
+  options.Help = line.Help;
+  if (line.Help) return true;
+  if (line.Operands.size() > 2) return Refuse(error, "give at most two object files");
+  if (line.Operands.size() > 0) options.Object1 = line.Operands[0];
+  if (line.Operands.size() > 1) options.Object2 = line.Operands[1];
+  if (line.Has("display")) {
+    options.Display = line.Value("display");
+    if (!KnownDisplay(options.Display)) {
+      return Refuse(error,
+                    "--display takes window, terminal or headless, not " + Shown(options.Display));
+    }
+  }
+  if (line.Has("frames") && !ParseFrameCount(line.Value("frames"), options.Frames)) {
+    return Refuse(error, "--frames needs a whole number from 1 to 1000000, not " +
+                             Shown(line.Value("frames")));
+  }
+  if (line.Has("screenshot")) {
+    options.Screenshot = line.Value("screenshot");
+    if (!HasExtension(options.Screenshot, ".png")) {
+      return Refuse(error, "the screenshot must end in .png");
+    }
+  }
+  return true;
+}
+
+int RunPlayCommand(const PlayCommandOptions& options) {
+  const std::string first = options.Object1.empty() ? ShippedModel("OBJ1.3DD") : options.Object1;
+  const std::string second = options.Object2.empty() ? ShippedModel("OBJ2.3DD") : options.Object2;
+  std::string error;
+  // Both files are tried before graphics starts, so that a file that cannot be loaded is
+  // named, with the reason in words, on a console still in text mode.
+  for (const std::string& name : {first, second}) {
+    if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
+    WireObject check(name, 15);
+    const FileResult loaded = check.Load();
+    if (loaded != FileOk) {
+      return Failure(Shown(name) + ": " + LoadFailure(name, loaded) + "; 'wire3dd info " +
+                     Shown(name) + "' tells more");
+    }
+  }
+
+  // The demo's own start, with the files in its slots; the environment chooses the display
+  // as it does for the demo, unless --display names one.
+  ReadEnvironment();
+  if (!options.Display.empty()) ChooseDisplay(options.Display);
+  SetObjectFileNames();
+  Object1FileName.Assign(first);
+  Object2FileName.Assign(second);
+  StartGraphics();
+  ShowBanner();
+  DemoScene scene;
+  const FileResult loaded = scene.SetUp();
+  if (loaded != FileOk) ErrorHalt(true, loaded);
+  for (int32_t frame = 1; options.Frames == 0 || frame <= options.Frames; ++frame) {
+    scene.Frame();
+    Delay(8);
+    if (KeyPressed()) break;
+  }
+  bool written = true;
+  if (!options.Screenshot.empty()) {
+    written = WritePngFile(options.Screenshot, *GraphFramebuffer(), error);
+  }
+  CloseGraph();
+  if (!written) return Failure(Shown(options.Screenshot) + ": " + error);
+  return ExitSuccess;
+}

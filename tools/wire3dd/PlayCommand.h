@@ -1,0 +1,30 @@
+// play: the demo's own scene and frame loop on the demo's displays, with any two object
+// files in its two slots, so a model maker sees a model live without touching the shipped
+// ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Commands.h"
+
+extern const char PlayUsage[];
+
+struct PlayCommandOptions {
+  bool Help = false;
+  // Empty for the shipped model of the slot.
+  std::string Object1;
+  std::string Object2;
+  // "window", "terminal", "headless"; empty for the demo's own choice.
+  std::string Display;
+  // 0: until a key is pressed.
+  int32_t Frames = 0;
+  // Where to write the screen as it is when the demo ends; empty for nowhere.
+  std::string Screenshot;
+};
+bool ParsePlayCommand(const Arguments& args, PlayCommandOptions& options, std::string& error);
+int RunPlayCommand(const PlayCommandOptions& options);
+
+// The shipped model of that name (OBJ1.3DD, OBJ2.3DD): where it is installed, else beside the
+// sources the tool was built from, else the name itself, in the current folder.
+std::string ShippedModel(const std::string& name);
