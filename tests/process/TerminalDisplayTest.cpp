@@ -301,6 +301,34 @@ TEST(TerminalDisplayTest, WithStandardOutputPipedThePictureGoesToTheControllingT
   }
 }
 
+TEST(TerminalDisplayTest, AKeyboardOnAnotherTerminalThanTheControllingOneGivesHeadless) {
+  // Standard input a second pty of the test's, standard output a file: the picture has no
+  // terminal of the keyboard's to go to, so headless says so, and neither terminal is taken.
+  const int other = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  const std::unique_ptr<const int, void (*)(const int*)> closer(&other,
+                                                                [](const int* fd) { close(*fd); });
+  ASSERT_EQ(grantpt(other), 0);
+  ASSERT_EQ(unlockpt(other), 0);
+  DemoDirectory dir;
+  PtySession session(
+      "stty -g > before\n\"$DEMO\" < \"$KEYBOARD\" > piped 2> err\necho $? > status\n"
+      "stty -g > after\necho ENDED\n",
+      dir.Path(), 100, 30, {{"DEMO", WIREDEMO_DEMO}, {"KEYBOARD", ptsname(other)}},
+      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  const auto deadline = Clock::now() + Patience;
+  while (dir.Read("err").empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(dir.Read("err"), "no display: running headless; press Enter or Ctrl+D to stop\n");
+  ASSERT_EQ(write(other, "x\n", 2), 2);
+  ASSERT_TRUE(session.WaitForText("ENDED")) << session.Output();
+  EXPECT_EQ(dir.Read("status"), "0\n");
+  EXPECT_EQ(dir.Read("piped"), "");
+  EXPECT_EQ(dir.Read("after"), dir.Read("before"));
+  EXPECT_EQ(session.Output().find(EnterAlternate), std::string::npos) << session.Output();
+}
+
 // A tmux server of our own, so what the screen shows can be read back as text.
 class TmuxServer {
  public:
