@@ -18,7 +18,8 @@ class TerminalPacing {
   bool PictureDue(int64_t now) const;
   void PictureStarted(int64_t now) { lastPicture_ = now; }
 
-  // How many bytes to offer the terminal now; SIZE_MAX while the link has never been full.
+  // How many bytes to offer the terminal now; SIZE_MAX while the link's rate is not known
+  // (it has never been full, or it is full and being measured).
   size_t Allowance(int64_t now) const;
 
   // The terminal took `taken` bytes of those offered; `full` when it would take no more.
