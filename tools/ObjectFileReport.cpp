@@ -106,7 +106,8 @@ class Examiner {
   };
 
   void Note(int64_t record, std::string text, bool refused, bool lostInText = false) {
-    report_.Problems.push_back({record, std::move(text), refused, lostInText});
+    report_.Problems.push_back(
+        {record, std::move(text), refused, lostInText, refused ? BadObjectFile : FileOk});
   }
 
   // The next record, or a note of where and how the file ended before it.
@@ -119,6 +120,7 @@ class Examiner {
         text += ", the counts announce " + std::to_string(*report_.AnnouncedSize);
       }
       Note(static_cast<int64_t>(next_), std::move(text), true);
+      report_.Problems.back().Code = ReadPastEnd;
       return false;
     }
     Float48::Bytes record;
@@ -178,6 +180,13 @@ ObjectFileReport ExamineObjectFile(const std::vector<uint8_t>& bytes) {
 bool ObjectFileReport::Refused() const {
   return std::any_of(Problems.begin(), Problems.end(),
                      [](const ObjectFileProblem& p) { return p.Refused; });
+}
+
+FileResult ObjectFileReport::LoadResult() const {
+  for (const ObjectFileProblem& problem : Problems) {
+    if (problem.Refused) return problem.Code;
+  }
+  return FileOk;
 }
 
 std::string ObjectFileReport::FirstRefusal() const {

@@ -9,6 +9,7 @@
 
 #include "Geometry.h"
 #include "ModelText.h"
+#include "ObjectFile.h"
 
 struct ObjectFileProblem {
   // The record it is about (record k is bytes 6k to 6k + 5); -1 for the file as a whole.
@@ -20,6 +21,9 @@ struct ObjectFileProblem {
   // True for what the text form cannot keep, so that a file built from the dump differs
   // here: bytes after the last record, zeros with stray bytes.
   bool LostInText = false;
+  // What loading gives for a problem it refuses: 100 where the file ends early, 140 where the
+  // model does not fit.
+  FileResult Code = 0;
 };
 
 struct ObjectFileReport {
@@ -44,6 +48,9 @@ struct ObjectFileReport {
   std::vector<ObjectFileProblem> Problems;
 
   bool Refused() const;
+  // What the demo's Load gives for these bytes, read from a file it may open: the code of the
+  // first problem it refuses, 0 when there is none.
+  FileResult LoadResult() const;
   // The first problem that makes loading fail, as "record K: text"; empty when there is none.
   std::string FirstRefusal() const;
 };

@@ -73,6 +73,8 @@ class FileReplacement {
   int Commit();
   void Abandon();
 
+  // The error of the write that failed, 0 while none has.
+  int WriteError() const { return failed_; }
   Way HowWritten() const { return way_; }
   bool IsOpen() const { return way_ != Way::Closed; }
 

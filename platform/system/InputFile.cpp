@@ -133,6 +133,8 @@ void InputFile::Close() {
   writerDue_ = false;
 }
 
+const char* StandardInputPath() { return "/dev/stdin"; }
+
 int ReadFileBytes(const std::string& name, uint64_t limit, std::vector<uint8_t>& bytes) {
   bytes.clear();
   InputFile in;

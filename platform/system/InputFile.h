@@ -47,6 +47,9 @@ class InputFile {
   void Prepare(int fd, bool named);
 };
 
+// A name that opens standard input, for what can only take names (an object's FileName).
+const char* StandardInputPath();
+
 // The whole of what a name holds, or of standard input: 0, or the system's error number
 // (EISDIR for a folder, EFBIG for more than `limit` bytes).
 int ReadFileBytes(const std::string& name, uint64_t limit, std::vector<uint8_t>& bytes);

@@ -2,3 +2,5 @@
 #pragma once
 
 bool StandardErrorIsTerminal();
+// Whether standard output is a terminal: binary output is not sent there.
+bool StandardOutputIsTerminal();

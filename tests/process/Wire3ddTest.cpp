@@ -378,7 +378,8 @@ TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
       {{"import", "m.obj", "-o", "M.3DD", "--size", "-3"},
        "wire3dd import: --size needs a positive number, not -3 (see 'wire3dd import --help')\n"},
       {{"render", "OBJ1.3DD", "-o", "x.gif"},
-       "wire3dd render: the output must end in .png or .svg (see 'wire3dd render --help')\n"},
+       "wire3dd render: the output must end in .png or .svg, or be - (a PNG on standard "
+       "output) (see 'wire3dd render --help')\n"},
       {{"render", "OBJ1.3DD", "-o", "x.png", "--turn", "1,2"},
        "wire3dd render: --turn needs three numbers of degrees X,Y,Z, not 1,2 (see 'wire3dd render "
        "--help')\n"},
@@ -389,7 +390,7 @@ TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
        "wire3dd record: --frames needs a whole number from 1 to 1000000, not 0 (see 'wire3dd "
        "record --help')\n"},
       {{"record", "-o", "x.bmp"},
-       "wire3dd record: the output must end in .gif or .png, or be an existing folder (see "
+       "wire3dd record: the output must end in .gif or .png, or be an existing folder or - (see "
        "'wire3dd record --help')\n"},
       {{"record", "-o", "a.gif", "--output", "b.gif"},
        "wire3dd record: option --output is given twice (see 'wire3dd record --help')\n"},
@@ -432,7 +433,7 @@ TEST(Wire3ddTest, UnreadableInputsAndUnwritableOutputsFailWithOneAndLeaveNothing
       {{"build", "bad.txt", "-o", "M.3DD"},
        "wire3dd: bad.txt:4: edge end 2 is not one of the 1 vertices\n"},
       {{"build", "good.txt", "-o", "nowhere/M.3DD"},
-       "wire3dd: nowhere/M.3DD: cannot be written: No such file or directory\n"},
+       "wire3dd: nowhere/M.3DD: cannot be written: the folder nowhere does not exist\n"},
       {{"import", "cube.obj", "-o", "folder"}, "wire3dd: folder: is a folder\n"},
       {{"import", "bad.obj", "-o", "M.3DD"},
        "wire3dd: bad.obj:2: a face needs at least three corners\n"},
@@ -442,14 +443,14 @@ TEST(Wire3ddTest, UnreadableInputsAndUnwritableOutputsFailWithOneAndLeaveNothing
        "wire3dd: SHORT.3DD: cannot be loaded (100, the file ends before a value is read in full): "
        "record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
       {{"render", "OBJ1.3DD", "-o", "nowhere/M.png"},
-       "wire3dd: nowhere/M.png: cannot be written: No such file or directory\n"},
+       "wire3dd: nowhere/M.png: cannot be written: the folder nowhere does not exist\n"},
       {{"record", "--frames", "2", "--obj2", "missing.3DD", "-o", "M.gif"},
        "wire3dd: missing.3DD: cannot be loaded (2, file not found)\n"},
       {{"record", "--frames", "2", "--obj1", "SHORT.3DD", "--obj2", "missing.3DD", "-o", "M.png"},
        "wire3dd: SHORT.3DD: cannot be loaded (100, the file ends before a value is read in full): "
        "record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
       {{"record", "--frames", "2", "-o", "nowhere/M.gif"},
-       "wire3dd: nowhere/M.gif: cannot be written: No such file or directory\n"},
+       "wire3dd: nowhere/M.gif: cannot be written: the folder nowhere does not exist\n"},
   };
   TempDirectory dir;
   dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));

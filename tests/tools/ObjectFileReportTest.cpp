@@ -130,6 +130,7 @@ TEST(ObjectFileReportTest, RefusesExactlyWhatLoadRefuses) {
     ASSERT_EQ(report.Refused(), loaded != FileOk)
         << "load gives " << loaded << "; first problem: "
         << (report.Problems.empty() ? "none" : DescribeProblem(report.Problems[0]));
+    ASSERT_EQ(report.LoadResult(), loaded);
     refused += report.Refused();
   }
   EXPECT_GT(refused, 100);

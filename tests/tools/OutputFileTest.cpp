@@ -42,10 +42,13 @@ TEST(OutputFileTest, TargetsThatCannotBeWrittenAreRefusedAtOpen) {
   std::filesystem::create_directory(folder.Path() / "sub");
   struct Case {
     std::string target;
-    const char* error;
+    std::string error;
   } cases[] = {
       {folder / "sub", "is a folder"},
-      {folder / "missing/out.png", "cannot be written: No such file or directory"},
+      {folder / "missing/out.png",
+       "cannot be written: the folder " + (folder / "missing") + " does not exist"},
+      {folder / "sub/../missing/out.png",
+       "cannot be written: the folder " + (folder / "sub/../missing") + " does not exist"},
       {"", "not a file name"},
   };
   for (const Case& c : cases) {

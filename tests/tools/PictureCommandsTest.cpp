@@ -20,11 +20,14 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
       {"an SVG, the output glued to -o", {"M.3DD", "-om.svg"}, nullptr, {}, true},
       {"upper-case extensions", {"M.3DD", "-o", "M.SVG"}, nullptr, {}, true},
       {"upper-case PNG", {"M.3DD", "-o", "M.PNG"}, nullptr},
+      {"standard output", {"M.3DD", "-o", "-"}, nullptr},
       {"a turn", {"M.3DD", "-o", "m.png", "--turn", "20,-30.5,0"}, nullptr, {"20", "-30.5", "0"}},
-      {"not a PNG", {"M.3DD", "-o", "m.gif"}, "the output must end in .png or .svg"},
+      {"not a PNG",
+       {"M.3DD", "-o", "m.gif"},
+       "the output must end in .png or .svg, or be - (a PNG on standard output)"},
       {"a name that is only the extension's letters",
        {"M.3DD", "-o", "png"},
-       "the output must end in .png or .svg"},
+       "the output must end in .png or .svg, or be - (a PNG on standard output)"},
       {"two numbers",
        {"M.3DD", "-o", "m.png", "--turn", "1,2"},
        "--turn needs three numbers of degrees X,Y,Z, not 1,2"},
@@ -39,7 +42,7 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
       // The output's name is checked before the turn.
       {"both wrong",
        {"M.3DD", "-o", "m.gif", "--turn", "1"},
-       "the output must end in .png or .svg"},
+       "the output must end in .png or .svg, or be - (a PNG on standard output)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,6 +71,7 @@ TEST(PictureCommandsTest, RecordTakesItsOutputFramesAndModels) {
     const char* second = "OBJ2.3DD";
   } cases[] = {
       {"the defaults", {"-o", "turn.gif"}, nullptr},
+      {"a GIF on standard output", {"-o", "-"}, nullptr},
       {"a picture", {"-o", "last.png", "--frames", "5"}, nullptr, RecordOutput::Png, 5},
       {"a folder", {"-o", frames, "--frames=1000000"}, nullptr, RecordOutput::Folder, 1000000},
       {"own models",
@@ -88,10 +92,10 @@ TEST(PictureCommandsTest, RecordTakesItsOutputFramesAndModels) {
        "--frames needs a whole number from 1 to 1000000, not 1000001"},
       {"another kind of picture",
        {"-o", "t.bmp"},
-       "the output must end in .gif or .png, or be an existing folder"},
+       "the output must end in .gif or .png, or be an existing folder or -"},
       {"a folder that does not exist",
        {"-o", frames + "/nothing"},
-       "the output must end in .gif or .png, or be an existing folder"},
+       "the output must end in .gif or .png, or be an existing folder or -"},
       {"an operand", {"OBJ1.3DD", "-o", "t.gif"}, "unexpected OBJ1.3DD"},
       {"no output", {"--frames", "3"}, "no output given (-o OUT)"},
       {"a model without its name", {"-o", "t.gif", "--obj1"}, "option --obj1 needs a value"},

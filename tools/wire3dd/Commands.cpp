@@ -2,13 +2,12 @@
 #include "Commands.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "CommandLine.h"
+#include "FileReplacement.h"
 #include "ImageFiles.h"
+#include "InputFile.h"
 #include "ObjectFileReport.h"
 #include "OutputFile.h"
 #include "SceneObject.h"
@@ -16,52 +15,31 @@
 
 bool ReadWholeFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
                    std::string& error) {
-  bytes.clear();
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = "is a folder";
-    return false;
+  // Pipes are read as well as files: their writer's end, or a short wait for a writer that
+  // does not come, ends them.
+  const int failed =
+      path == "-" ? ReadStandardInputBytes(limit, bytes) : ReadFileBytes(path, limit, bytes);
+  switch (failed) {
+    case 0:
+      return true;
+    case EISDIR:
+      error = "is a folder";
+      return false;
+    case EFBIG:
+      error = "is larger than " + std::to_string(limit >> 20) + " MiB";
+      return false;
+    default:
+      error = std::string("cannot be read: ") + std::strerror(failed);
+      return false;
   }
-  errno = 0;
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (in == nullptr) {
-    error = std::string("cannot be read: ") + std::strerror(errno);
-    return false;
-  }
-  // Read in pieces, so that a file that is not a regular file (a pipe) is read as well.
-  uint8_t piece[65536];
-  bool tooLarge = false;
-  while (true) {
-    const size_t got = std::fread(piece, 1, sizeof piece, in);
-    if (bytes.size() + got > limit) {
-      tooLarge = true;
-      break;
-    }
-    bytes.insert(bytes.end(), piece, piece + got);
-    if (got < sizeof piece) break;
-  }
-  const bool failed = std::ferror(in) != 0;
-  const int readError = errno;
-  std::fclose(in);
-  if (tooLarge) {
-    error = "is larger than " + std::to_string(limit >> 20) + " MiB";
-    return false;
-  }
-  if (failed) {
-    error = std::string("cannot be read: ") + std::strerror(readError);
-    return false;
-  }
-  return true;
 }
 
 bool WriteWholeFile(const std::string& target, const std::vector<uint8_t>& bytes,
-                    std::string& error) {
+                    const std::vector<std::string>& inputs, std::string& error) {
   OutputFile out(target);
-  if (!out.Open(error)) return false;
-  if (!out.Write(bytes.data(), bytes.size())) {
-    error = std::string("could not be written in full: ") + std::strerror(errno);
-    return false;
-  }
+  if (!out.Open(error, inputs)) return false;
+  // A write that fails is the commit's to report.
+  out.Write(bytes.data(), bytes.size());
   return out.Commit(error);
 }
 
@@ -98,6 +76,8 @@ bool FitsObjectFileName(const std::string& path, std::string& error) {
 std::string LoadFailure(const std::string& path, FileResult code) {
   std::string text = "cannot be loaded (" + DescribeFileResult(code) + ")";
   if (code != ReadPastEnd && code != BadObjectFile) return text;
+  // A pipe is not there to be read a second time.
+  if (!RegularFileIdentity(path)) return text;
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(path, MaxInputBytes, bytes, error)) return text;
@@ -105,10 +85,19 @@ std::string LoadFailure(const std::string& path, FileResult code) {
   return refusal.empty() ? text : text + ": " + refusal;
 }
 
-bool WritePngFile(const std::string& target, const Framebuffer& frame, std::string& error) {
+bool WritePngFile(const std::string& target, const Framebuffer& frame,
+                  const std::vector<std::string>& inputs, std::string& error) {
   OutputFile out(target);
-  if (!out.Open(error)) return false;
-  if (!WritePng(out.Stream(), frame, error)) return false;
+  if (!out.Open(error, inputs)) return false;
+  std::FILE* stream = out.Stream();
+  if (stream == nullptr) {
+    error = "cannot be written: no stream for it";
+    return false;
+  }
+  if (!WritePng(stream, frame, error)) {
+    out.ExplainFailure(error);
+    return false;
+  }
   return out.Commit(error);
 }
 
@@ -121,4 +110,8 @@ bool ParseFrameCount(const std::string& text, int32_t& frames) {
   }
   frames = value.Trunc();
   return true;
+}
+
+std::string ObjectFileName(const std::string& name) {
+  return name == "-" ? StandardInputPath() : name;
 }

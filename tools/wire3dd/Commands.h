@@ -16,14 +16,16 @@ using Arguments = std::vector<std::string>;
 // long (plus whatever follows its last record), text and OBJ models only some megabytes.
 constexpr uint64_t MaxInputBytes = 64ull << 20;
 
-// The whole file. False, with the reason, for a file that cannot be read, a folder, or one
-// larger than `limit` bytes.
+// The whole file, or all of standard input for "-". False, with the reason, for a file that
+// cannot be read, a folder, or one larger than `limit` bytes.
 bool ReadWholeFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
                    std::string& error);
 
-// Writes the bytes to a file beside `target` and renames it into place when complete.
+// Writes the bytes as the new content of `target` (standard output for "-"), complete or not
+// at all (see OutputFile). A target that is one of the command's `inputs` is refused before
+// anything is written.
 bool WriteWholeFile(const std::string& target, const std::vector<uint8_t>& bytes,
-                    std::string& error);
+                    const std::vector<std::string>& inputs, std::string& error);
 
 // "2, file not found", "140, the model does not fit a wireframe object", ...
 std::string DescribeFileResult(FileResult code);
@@ -32,12 +34,17 @@ std::string DescribeFileResult(FileResult code);
 // demo's own objects refuse longer paths rather than load a file of the cut name.
 bool FitsObjectFileName(const std::string& path, std::string& error);
 
+// The name the demo's objects load `name` by: standard input's own for "-".
+std::string ObjectFileName(const std::string& name);
+
 // Why loading `path` gives `code`: the code, its meaning and, for a file that could be read,
 // the record where the content fails.
 std::string LoadFailure(const std::string& path, FileResult code);
 
-// The screen as an indexed PNG, written beside `target` and renamed into place when complete.
-bool WritePngFile(const std::string& target, const Framebuffer& frame, std::string& error);
+// The screen as an indexed PNG, the new content of `target` (see OutputFile) when complete; a
+// target that is one of the command's `inputs` is refused.
+bool WritePngFile(const std::string& target, const Framebuffer& frame,
+                  const std::vector<std::string>& inputs, std::string& error);
 
 // A count of frames: a whole number from 1 to 1000000.
 bool ParseFrameCount(const std::string& text, int32_t& frames);

@@ -4,8 +4,10 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "FileReplacement.h"
 #include "ModelText.h"
 #include "ObjectFileReport.h"
+#include "OutputFile.h"
 #include "WireObject.h"
 
 const char InfoUsage[] = R"(usage: wire3dd info FILE...
@@ -18,6 +20,9 @@ demo computes it, every problem found with its record number (record k is bytes 
 Problems are counts outside 0 to 40 vertices or 0 to 70 edges, edge ends that are not one of
 the vertices, a file that ends early, bytes after the last record, and counts or edge ends
 that are not whole numbers (the demo cuts them down).
+
+A FILE of - is standard input. A pipe is read once and its bytes judged as the demo would
+judge them.
 
 Exit code 0 when the demo would load every file, 1 when it would refuse one (a missing file
 included), 2 for bad usage.
@@ -38,16 +43,20 @@ Writes the object file as text on standard output:
 Every value is written with the fewest digits that read back to the same 6 bytes, so
 'wire3dd build' makes the very same file of it. Two things the text cannot keep are
 named on standard error: bytes after the last record, and zeros whose other five bytes
-are not zero. A file the demo would refuse is not dumped.
+are not zero. A file the demo would refuse is not dumped. A FILE of - is standard input.
 )";
 
 const char BuildUsage[] = R"(usage: wire3dd build TEXT -o FILE
 
 Makes an object file from its text (see 'wire3dd dump --help' for the form). Each value
 becomes the 6-byte number nearest to its decimal. The text must make a file the demo loads:
-0 to 40 vertices, 0 to 70 edges, every edge end one of the vertices.
+0 to 40 vertices, 0 to 70 edges, every edge end one of the vertices. A TEXT of - is
+standard input.
 
-  -o, --output FILE   the object file to write; it replaces FILE only when complete
+  -o, --output FILE   the object file to write, - for standard output; FILE gets the new
+                      content only when it is complete and stays what it is (a link, a
+                      device, a file with its mode, owner and other names); the input
+                      itself is refused
 )";
 
 const char ImportUsage[] = R"(usage: wire3dd import MODEL.obj -o FILE [--size S]
@@ -56,9 +65,13 @@ Makes an object file of the wireframe of a Wavefront OBJ model: the edges of its
 and lines (l), each edge once, and the vertices (v) they use, numbered in the order of their
 v lines. Corners may be written v, v/vt, v/vt/vn or v//vn, and negative
 numbers count back from the last vertex. Other elements are ignored. A model with more
-than 40 vertices or 70 edges does not fit an object file and is refused.
+than 40 vertices or 70 edges does not fit an object file and is refused. A MODEL of - is
+standard input.
 
-  -o, --output FILE   the object file to write; it replaces FILE only when complete
+  -o, --output FILE   the object file to write, - for standard output; FILE gets the new
+                      content only when it is complete and stays what it is (a link, a
+                      device, a file with its mode, owner and other names); the input
+                      itself is refused
   --size S            centre the model (the middle of its bounding box at the origin) and
                       scale it evenly so that its largest extent is S model units; the demo's
                       screen is 1000 units wide, and its own models are 190 and 470
@@ -94,7 +107,7 @@ std::string CountText(const Float48& value, int32_t whole) {
 
 void PrintReport(std::ostream& out, const std::string& name, const ObjectFileReport& report,
                  FileResult loaded) {
-  out << Shown(name) << "\n";
+  out << ShownInput(name) << "\n";
   out << Pad("vertices")
       << (report.VertexCountValue ? CountText(*report.VertexCountValue, report.VertexCount)
                                   : "not in the file")
@@ -142,29 +155,33 @@ int RunInfoCommand(const InfoCommandOptions& options) {
   int status = ExitSuccess;
   bool first = true;
   for (const std::string& name : options.Files) {
-    // The demo's own verdict, by the demo's own Load.
-    FileResult loaded = FileNotFound;
-    if (FitsObjectFileName(name, error)) {
-      WireObject object(name, 15);
-      loaded = object.Load();
-    } else {
-      Failure(Shown(name) + ": " + error);
+    if (!FitsObjectFileName(name, error)) {
+      Failure(ShownInput(name) + ": " + error);
       status = ExitFailure;
       continue;
     }
+    // The demo's own verdict, by the demo's own Load, for a file that can be read twice; a
+    // pipe (standard input among them) is read once and its bytes judged as Load judges them.
+    const bool readTwice = name != "-" && RegularFileIdentity(name).has_value();
+    FileResult loaded = FileNotFound;
+    if (readTwice) {
+      WireObject object(name, 15);
+      loaded = object.Load();
+    }
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
-      Failure(Shown(name) + ": " + error);
+      Failure(ShownInput(name) + ": " + error);
       status = ExitFailure;
       continue;
     }
     const ObjectFileReport report = ExamineObjectFile(bytes);
+    if (!readTwice) loaded = report.LoadResult();
     if (!first) std::cout << "\n";
     first = false;
     PrintReport(std::cout, name, report, loaded);
     if (loaded != FileOk) {
       const std::string refusal = report.FirstRefusal();
-      Failure(Shown(name) + ": the demo refuses it (" + DescribeFileResult(loaded) + ")" +
+      Failure(ShownInput(name) + ": the demo refuses it (" + DescribeFileResult(loaded) + ")" +
               (refusal.empty() ? "" : ": " + refusal));
       status = ExitFailure;
     }
@@ -188,14 +205,16 @@ int RunDumpCommand(const DumpCommandOptions& options) {
   const std::string& name = options.File;
   std::string error;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) return Failure(Shown(name) + ": " + error);
+  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
+    return Failure(ShownInput(name) + ": " + error);
+  }
   const ObjectFileReport report = ExamineObjectFile(bytes);
-  if (report.Refused()) return Failure(Shown(name) + ": " + report.FirstRefusal());
+  if (report.Refused()) return Failure(ShownInput(name) + ": " + report.FirstRefusal());
   for (const ObjectFileProblem& problem : report.Problems) {
     if (problem.LostInText)
-      std::cerr << "wire3dd: " << Shown(name) << ": " << DescribeProblem(problem) << "\n";
+      std::cerr << "wire3dd: " << ShownInput(name) << ": " << DescribeProblem(problem) << "\n";
   }
-  std::cout << FormatModelText(report.Model, {Shown(name) + ", dumped by wire3dd"});
+  std::cout << FormatModelText(report.Model, {ShownInput(name) + ", dumped by wire3dd"});
   std::cout.flush();
   if (!std::cout) return Failure("standard output cannot be written");
   return ExitSuccess;
@@ -218,18 +237,23 @@ int RunBuildCommand(const BuildCommandOptions& options) {
   const std::string& target = options.Output;
   std::string error;
   std::vector<uint8_t> text;
-  if (!ReadWholeFile(name, MaxInputBytes, text, error)) return Failure(Shown(name) + ": " + error);
+  // An output that is the input is refused before the input is read: a pipe read is gone.
+  OutputFile out(target);
+  if (!out.Open(error, {name})) return Failure(ShownOutput(target) + ": " + error);
+  if (!ReadWholeFile(name, MaxInputBytes, text, error)) {
+    return Failure(ShownInput(name) + ": " + error);
+  }
   ModelText model;
   ModelTextError modelError;
   if (!ParseModelText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                       model, modelError)) {
-    return Failure(Shown(name) + ":" +
+    return Failure(ShownInput(name) + ":" +
                    (modelError.Line > 0 ? std::to_string(modelError.Line) + ":" : "") + " " +
                    modelError.Message);
   }
-  if (!WriteWholeFile(target, ModelFileBytes(model), error)) {
-    return Failure(Shown(target) + ": " + error);
-  }
+  const std::vector<uint8_t> bytes = ModelFileBytes(model);
+  out.Write(bytes.data(), bytes.size());
+  if (!out.Commit(error)) return Failure(ShownOutput(target) + ": " + error);
   return ExitSuccess;
 }
 
@@ -259,21 +283,27 @@ int RunImportCommand(const ImportCommandOptions& options) {
   const std::string& target = options.Output;
   std::string error;
   std::vector<uint8_t> text;
-  if (!ReadWholeFile(name, MaxInputBytes, text, error)) return Failure(Shown(name) + ": " + error);
+  OutputFile out(target);
+  if (!out.Open(error, {name})) return Failure(ShownOutput(target) + ": " + error);
+  if (!ReadWholeFile(name, MaxInputBytes, text, error)) {
+    return Failure(ShownInput(name) + ": " + error);
+  }
   ModelText model;
   ImportError importError;
   if (!ImportModel(ImporterFor(name),
                    std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                    options.Import, model, importError)) {
-    return Failure(Shown(name) + ":" +
+    return Failure(ShownInput(name) + ":" +
                    (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
                    importError.Message);
   }
-  if (!WriteWholeFile(target, ModelFileBytes(model), error)) {
-    return Failure(Shown(target) + ": " + error);
-  }
-  std::cout << Shown(target) << ": " << model.Vertices.size() << " vertices, " << model.Edges.size()
-            << " edges\n";
+  const std::vector<uint8_t> bytes = ModelFileBytes(model);
+  out.Write(bytes.data(), bytes.size());
+  if (!out.Commit(error)) return Failure(ShownOutput(target) + ": " + error);
+  // Beside an object file on standard output, the counts go where they cannot mix with it.
+  (out.IsStandardOutput() ? std::cerr : std::cout)
+      << ShownOutput(target) << ": " << model.Vertices.size() << " vertices, " << model.Edges.size()
+      << " edges\n";
   return ExitSuccess;
 }
 
@@ -294,9 +324,11 @@ int RunExportCommand(const ExportCommandOptions& options) {
   const std::string& name = options.File;
   std::string error;
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) return Failure(Shown(name) + ": " + error);
+  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
+    return Failure(ShownInput(name) + ": " + error);
+  }
   const ObjectFileReport report = ExamineObjectFile(bytes);
-  if (report.Refused()) return Failure(Shown(name) + ": " + report.FirstRefusal());
+  if (report.Refused()) return Failure(ShownInput(name) + ": " + report.FirstRefusal());
   const ModelText& model = report.Model;
   std::string obj = "# " + Shown(name) +
                     ", exported by wire3dd: " + std::to_string(model.Vertices.size()) +
@@ -306,8 +338,9 @@ int RunExportCommand(const ExportCommandOptions& options) {
   for (const auto& edge : model.Edges) {
     obj += "l " + std::to_string(edge[0].Trunc()) + " " + std::to_string(edge[1].Trunc()) + "\n";
   }
-  if (!WriteWholeFile(options.Output, std::vector<uint8_t>(obj.begin(), obj.end()), error)) {
-    return Failure(Shown(options.Output) + ": " + error);
+  if (!WriteWholeFile(options.Output, std::vector<uint8_t>(obj.begin(), obj.end()), {name},
+                      error)) {
+    return Failure(ShownOutput(options.Output) + ": " + error);
   }
   return ExitSuccess;
 }

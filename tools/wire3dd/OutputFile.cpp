@@ -1,90 +1,98 @@
-// Temporary files beside their targets, renamed into place when complete.
+// The tool's outputs over FileReplacement, and the one-line reasons they fail with.
 #include "OutputFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <utility>
 
-namespace fs = std::filesystem;
+#include "CommandLine.h"
+#include "IsTerminal.h"
+
+namespace {
+
+std::string ReasonNotOpened(const std::string& target, int error) {
+  switch (error) {
+    case EISDIR:
+      return "is a folder";
+    case ENOENT: {
+      std::error_code ec;
+      if (std::filesystem::is_symlink(target, ec)) {
+        return "cannot be written: it is a link into a folder that does not exist";
+      }
+      const std::string folder = std::filesystem::path(target).parent_path().string();
+      return "cannot be written: the folder " + Shown(folder) + " does not exist";
+    }
+    case ENOTDIR:
+      return "cannot be written: a part of its path is not a folder";
+    default:
+      return std::string("cannot be written: ") + std::strerror(error);
+  }
+}
+
+std::string ReasonNotWritten(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
+    return std::string("could not be written in full: ") + std::strerror(error);
+  }
+  return std::string("could not be written: ") + std::strerror(error);
+}
+
+}  // namespace
 
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {}
 
-OutputFile::~OutputFile() { Discard(); }
-
-void OutputFile::Discard() {
-  if (stream_ != nullptr) std::fclose(stream_);
-  stream_ = nullptr;
-  if (!temporary_.empty()) std::remove(temporary_.c_str());
-  temporary_.clear();
-}
-
-bool OutputFile::Open(std::string& error) {
-  Discard();
-  std::error_code ec;
-  const fs::path target(target_);
-  if (target_.empty() || !target.has_filename()) {
+bool OutputFile::Open(std::string& error, const std::vector<std::string>& inputs) {
+  replacement_.Abandon();
+  if (target_.empty()) {
     error = "not a file name";
     return false;
   }
-  if (fs::is_directory(target, ec)) {
-    error = "is a folder";
-    return false;
-  }
-  // A hidden name in the same folder, so the rename never crosses file systems; "x" creates
-  // it only if no such file exists, so no other file is ever overwritten on the way.
-  std::random_device random;
-  int lastError = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string hidden(1, '.');
-    hidden += target.filename().string();
-    hidden += '.';
-    hidden += std::to_string(random());
-    hidden += ".part";
-    const fs::path name = target.parent_path() / hidden;
-    errno = 0;
-    stream_ = std::fopen(name.c_str(), "wbx");
-    if (stream_ != nullptr) {
-      temporary_ = name.string();
-      return true;
+  if (IsStandardOutput()) {
+    if (StandardOutputIsTerminal()) {
+      error = "is a terminal; the output is binary, so send it to a file or a pipe";
+      return false;
     }
-    lastError = errno;
-    if (lastError != EEXIST) break;
+    const int opened = replacement_.OpenStandardOutput();
+    if (opened != 0) error = ReasonNotOpened(target_, opened);
+    return opened == 0;
   }
-  error = std::string("cannot be written: ") + std::strerror(lastError);
-  return false;
+  // Written over, an input would be lost before it was read in full, or at all.
+  if (const auto output = RegularFileIdentity(target_)) {
+    for (const std::string& input : inputs) {
+      if (InputIdentity(input) == output) {
+        error = "is also an input (" + ShownInput(input) + "); write the output to another file";
+        return false;
+      }
+    }
+  }
+  const int opened = replacement_.Open(target_);
+  if (opened != 0) error = ReasonNotOpened(target_, opened);
+  return opened == 0;
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
-  return stream_ != nullptr && std::fwrite(data, 1, size, stream_) == size;
+  return replacement_.Write(data, size) == 0;
+}
+
+void OutputFile::ExplainFailure(std::string& error) const {
+  if (replacement_.WriteError() != 0) error = ReasonNotWritten(replacement_.WriteError());
 }
 
 bool OutputFile::Commit(std::string& error) {
-  if (stream_ == nullptr) {
-    error = "cannot be written";
-    return false;
-  }
-  errno = 0;
-  const bool flushed = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-  int writeError = errno;
-  const bool closed = std::fclose(stream_) == 0;
-  if (writeError == 0) writeError = errno;
-  stream_ = nullptr;
-  if (!flushed || !closed) {
-    error = std::string("could not be written in full: ") +
-            (writeError != 0 ? std::strerror(writeError) : "write error");
-    Discard();
-    return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary_, target_, ec);
-  if (ec) {
-    error = "could not take its place: " + ec.message();
-    Discard();
-    return false;
-  }
-  temporary_.clear();
-  return true;
+  const int committed = replacement_.Commit();
+  if (committed != 0) error = ReasonNotWritten(committed);
+  return committed == 0;
+}
+
+std::optional<FileIdentity> InputIdentity(const std::string& name) {
+  return name == "-" ? StandardInputIdentity() : RegularFileIdentity(name);
+}
+
+std::string ShownOutput(const std::string& target) {
+  return target == "-" ? "standard output" : Shown(target);
+}
+
+std::string ShownInput(const std::string& name) {
+  return name == "-" ? "standard input" : Shown(name);
 }

@@ -1,38 +1,51 @@
-// Output that takes its target's place only when it is complete: it is written beside the
-// target under a temporary name and renamed over it, so a failure at any point leaves the
-// target as it was and no half-written file behind.
+// An output of the tool: a name written through the system's one safe replacement, which keeps
+// whatever the name stands for (a file with its mode, owner and other names, a link, a device,
+// a pipe) and leaves the old content when the output fails; or standard output, for "-".
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "FileReplacement.h"
 
 class OutputFile {
  public:
+  // "-" is standard output.
   explicit OutputFile(std::string target);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  // Removes the temporary file unless Commit succeeded.
-  ~OutputFile();
 
-  // Creates the temporary file in the target's folder. False, with the reason, when the
-  // target is a folder or the folder cannot be written.
-  bool Open(std::string& error);
+  // Starts the output. False, with the reason in one line, for a folder, a folder on the way
+  // that does not exist, a name that may not be written, a target that is one of the
+  // command's `inputs` (the same file by any name or link), and standard output on a
+  // terminal, where the binary output would only garble the screen.
+  bool Open(std::string& error, const std::vector<std::string>& inputs = {});
 
-  // The temporary file, open for binary writing; nullptr before Open.
-  std::FILE* Stream() const { return stream_; }
-
+  // For writers made for stdio streams; nullptr before Open.
+  std::FILE* Stream() { return replacement_.Stream(); }
   bool Write(const void* data, size_t size);
 
-  // Flushes and closes the temporary file and renames it over the target. False, with the
-  // reason, when any write failed or the rename did; the temporary file is removed then.
+  // Where a writer gave up: the reason its write failed, when one did, in place of the
+  // writer's own. The output is then not committed.
+  void ExplainFailure(std::string& error) const;
+
+  // Makes the output the target's. False, with the reason; the old content is then what the
+  // target holds.
   bool Commit(std::string& error);
 
   const std::string& Target() const { return target_; }
+  bool IsStandardOutput() const { return target_ == "-"; }
 
  private:
   std::string target_;
-  std::string temporary_;
-  std::FILE* stream_ = nullptr;
-
-  void Discard();
+  FileReplacement replacement_;
 };
+
+// The file the name stands for as an input: standard input for "-".
+std::optional<FileIdentity> InputIdentity(const std::string& name);
+
+// Names as messages show them: "standard output" and "standard input" for "-".
+std::string ShownOutput(const std::string& target);
+std::string ShownInput(const std::string& name);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "CommandLine.h"
+#include "ExitProc.h"
 #include "Graph.h"
 #include "ImageFiles.h"
 #include "IsTerminal.h"
@@ -29,10 +30,12 @@ still as SVG, one <line> per edge from pixel centre to pixel centre, with the ve
 points of the PNG, over the black screen, for documents. The model is centred as the demo
 centres its models: its centre (the mean of its vertices) is moved to the origin, the middle
 of the screen, in whole units. It is neither stretched nor turned unless --turn is given,
-and no banner is drawn.
+and no banner is drawn. A FILE of - is standard input.
 
-  -o, --output OUT      the picture to write, .png or .svg; it replaces OUT only when
-                        complete
+  -o, --output OUT      the picture to write, .png or .svg, or - for a PNG on standard
+                        output; OUT gets the new picture only when it is complete and stays
+                        what it is (a link, a device, a file with its mode, owner and other
+                        names)
   --turn X,Y,Z          turn the model about its centre by X degrees about the X axis, then
                         Y degrees about the Y axis, then Z degrees about the Z axis (the
                         axes of the world: X to the right, Y up, Z towards the viewer)
@@ -48,10 +51,13 @@ without the demo's pause between frames. OUT says what is written:
                 for ever
   NAME.png      the screen after frame N, an 8-bit indexed PNG in the 16 VGA colours
   FOLDER        an existing folder: one PNG per frame, frame-0001.png, frame-0002.png, ...
+  -             the animated GIF on standard output
 
-  -o, --output OUT      where to write; every file replaces its target only when complete
+  -o, --output OUT      where to write; every file gets its new content only when it is
+                        complete, and nothing is left when the recording is ended (Ctrl+C)
   --frames N            frames to play, 1 to 1000000 (default 360, one whole turn)
-  --obj1 FILE           the first model (default OBJ1.3DD in the current folder)
+  --obj1 FILE           the first model (default OBJ1.3DD in the current folder; - for
+                        standard input)
   --obj2 FILE           the second model (default OBJ2.3DD in the current folder)
 
 A progress line is shown on standard error when it is a terminal.
@@ -102,8 +108,8 @@ bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, st
   options.File = line.Operands[0];
   options.Output = line.Value("output");
   options.Svg = HasExtension(options.Output, ".svg");
-  if (!options.Svg && !HasExtension(options.Output, ".png")) {
-    return Refuse(error, "the output must end in .png or .svg");
+  if (options.Output != "-" && !options.Svg && !HasExtension(options.Output, ".png")) {
+    return Refuse(error, "the output must end in .png or .svg, or be - (a PNG on standard output)");
   }
   if (line.Has("turn")) {
     std::array<Float48, 3> turn{};
@@ -120,11 +126,13 @@ int RunRenderCommand(const RenderCommandOptions& options) {
   const std::string& name = options.File;
   const std::string& target = options.Output;
   std::string error;
-  if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
+  if (!FitsObjectFileName(name, error)) return Failure(ShownInput(name) + ": " + error);
 
-  WireObject model(name, MaxColor);
+  WireObject model(ObjectFileName(name), MaxColor);
   const FileResult loaded = model.Load();
-  if (loaded != FileOk) return Failure(Shown(name) + ": " + LoadFailure(name, loaded));
+  if (loaded != FileOk) {
+    return Failure(ShownInput(name) + ": " + LoadFailure(ObjectFileName(name), loaded));
+  }
   model.MoveTo(0, 0, 0);
   if (options.Turn) {
     model.RotateAxis(AxisX, (*options.Turn)[0]);
@@ -135,11 +143,11 @@ int RunRenderCommand(const RenderCommandOptions& options) {
   bool written = false;
   if (options.Svg) {
     const std::string svg = SvgPicture(WireframeLines(model, MaxColor));
-    written = WriteWholeFile(target, std::vector<uint8_t>(svg.begin(), svg.end()), error);
+    written = WriteWholeFile(target, std::vector<uint8_t>(svg.begin(), svg.end()), {name}, error);
   } else {
-    written = WritePngFile(target, *GraphFramebuffer(), error);
+    written = WritePngFile(target, *GraphFramebuffer(), {name}, error);
   }
-  if (!written) return Failure(Shown(target) + ": " + error);
+  if (!written) return Failure(ShownOutput(target) + ": " + error);
   return ExitSuccess;
 }
 
@@ -164,12 +172,12 @@ bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, st
   std::error_code ec;
   if (std::filesystem::is_directory(options.Output, ec)) {
     options.Kind = RecordOutput::Folder;
-  } else if (HasExtension(options.Output, ".gif")) {
+  } else if (options.Output == "-" || HasExtension(options.Output, ".gif")) {
     options.Kind = RecordOutput::Gif;
   } else if (HasExtension(options.Output, ".png")) {
     options.Kind = RecordOutput::Png;
   } else {
-    return Refuse(error, "the output must end in .gif or .png, or be an existing folder");
+    return Refuse(error, "the output must end in .gif or .png, or be an existing folder or -");
   }
   if (line.Has("obj1")) options.Object1 = line.Value("obj1");
   if (line.Has("obj2")) options.Object2 = line.Value("obj2");
@@ -183,34 +191,41 @@ int RunRecordCommand(const RecordCommandOptions& options) {
   const RecordOutput output = options.Kind;
   const int32_t frames = options.Frames;
   std::string error;
-  for (const std::string& name : {first, second}) {
-    if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
+  const std::vector<std::string> inputs{first, second};
+  for (const std::string& name : inputs) {
+    if (!FitsObjectFileName(name, error)) return Failure(ShownInput(name) + ": " + error);
+  }
+  if (first == "-" && second == "-") {
+    return Failure("standard input can be only one of the two object files");
   }
 
   // The output is opened before anything is drawn, so that a target that cannot be written
   // fails at once rather than after the frames.
   OutputFile out(target);
   GifAnimation gif;
-  if (output != RecordOutput::Folder && !out.Open(error)) {
-    return Failure(Shown(target) + ": " + error);
+  if (output != RecordOutput::Folder && !out.Open(error, inputs)) {
+    return Failure(ShownOutput(target) + ": " + error);
+  }
+  if (output != RecordOutput::Folder && out.Stream() == nullptr) {
+    return Failure(ShownOutput(target) + ": cannot be written: no stream for it");
   }
   if (output == RecordOutput::Gif && !gif.Start(out.Stream(), error)) {
-    return Failure(Shown(target) + ": " + error);
+    return Failure(ShownOutput(target) + ": " + error);
   }
 
   // The demo's start, as its main entry makes it: graphics (started for the command), the
   // banner, then the scene.
   SetObjectFileNames();
-  Object1FileName.Assign(first);
-  Object2FileName.Assign(second);
+  Object1FileName.Assign(ObjectFileName(first));
+  Object2FileName.Assign(ObjectFileName(second));
   ShowBanner();
   DemoScene scene;
   const FileResult loaded = scene.SetUp();
   if (loaded != FileOk) {
     // The first model's failure is the one the set-up returns when both fail.
-    WireObject check(first, MaxColor);
-    const std::string& failed = check.Load() != FileOk ? first : second;
-    return Failure(Shown(failed) + ": " + LoadFailure(failed, loaded));
+    WireObject check(ObjectFileName(first), MaxColor);
+    const std::string& failed = first == "-" || check.Load() != FileOk ? first : second;
+    return Failure(ShownInput(failed) + ": " + LoadFailure(ObjectFileName(failed), loaded));
   }
 
   ProgressLine progress(frames);
@@ -218,6 +233,8 @@ int RunRecordCommand(const RecordCommandOptions& options) {
   bool ok = true;
   std::string failedFile = target;
   for (int32_t frame = 1; ok && frame <= frames; ++frame) {
+    // Ctrl+C, SIGTERM and SIGHUP end the recording here, with the output undone.
+    HonourTerminationSignal();
     scene.Frame();
     progress.Frame(frame);
     if (output == RecordOutput::Gif) {
@@ -226,12 +243,13 @@ int RunRecordCommand(const RecordCommandOptions& options) {
       std::string number = std::to_string(frame);
       if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
       failedFile = (std::filesystem::path(target) / ("frame-" + number + ".png")).string();
-      ok = WritePngFile(failedFile, screen, error);
+      ok = WritePngFile(failedFile, screen, inputs, error);
     }
   }
   if (ok && output == RecordOutput::Png) ok = WritePng(out.Stream(), screen, error);
   if (ok && output == RecordOutput::Gif) ok = gif.Finish(error);
   if (ok && output != RecordOutput::Folder) ok = out.Commit(error);
-  if (!ok) return Failure(Shown(failedFile) + ": " + error);
+  if (!ok && output != RecordOutput::Folder) out.ExplainFailure(error);
+  if (!ok) return Failure(ShownOutput(failedFile) + ": " + error);
   return ExitSuccess;
 }

@@ -111,7 +111,7 @@ int RunPlayCommand(const PlayCommandOptions& options) {
   }
   bool written = true;
   if (!options.Screenshot.empty()) {
-    written = WritePngFile(options.Screenshot, *GraphFramebuffer(), error);
+    written = WritePngFile(options.Screenshot, *GraphFramebuffer(), {first, second}, error);
   }
   CloseGraph();
   if (!written) return Failure(Shown(options.Screenshot) + ": " + error);

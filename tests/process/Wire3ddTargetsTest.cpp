@@ -1,0 +1,354 @@
+// wire3dd's outputs over every kind of name, run as a user runs the tool: after `build -o` the
+// name is what it was (a file with its mode, owner and other names, a link, a device, a pipe)
+// and holds the new object file, or the old content where the build failed, and nothing else
+// is left in the folder; and a recording ended by a signal leaves no file behind.
+//
+// Devices are made in the test's folder with the numbers of the null and the full device; the
+// machine's own nodes are never written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t Nobody = 65534;
+
+std::string Data(const std::string& name) { return std::string(WIREDEMO_DATA) + "/" + name; }
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every name under the folder, sorted, without following links.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(entry.path().lexically_relative(folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t Kind(const fs::path& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & S_IFMT;
+}
+
+const char ModelText[] = "vertices 2\n0 0 0\n10 0 0\nedges 1\n1 2\n";
+const char OldContent[] = "old content";
+
+TEST(Wire3ddTargetsTest, BuildKeepsWhatTheOutputNameStandsFor) {
+  TempDirectory dir;
+  const fs::path& root = dir.Path();
+  // Where the unprivileged runs can reach the files.
+  fs::permissions(root, fs::perms::all);
+  dir.WriteFile("m.txt", ModelText);
+  RunOptions reference;
+  reference.Args = {WIREDEMO_TOOL, "build", "m.txt", "-o", "reference.3DD"};
+  reference.Directory = root;
+  ASSERT_EQ(RunProgram(reference).ShellStatus(), 0);
+  const std::string model = dir.ReadFile("reference.3DD");
+  ASSERT_EQ(model.size(), 6u * (2 + 3 * 2 + 2 * 1));
+  fs::remove(root / "reference.3DD");
+
+  std::string piped;
+  std::thread reader;
+  struct Case {
+    const char* name;
+    std::function<bool()> prepare;  // false: cannot be made here
+    std::string target;
+    std::vector<std::string> wrapper;  // runs the tool: without root, under a size limit
+    int status;
+    std::string err;  // standard error, or its start ending in "*"
+    std::function<void()> check;
+    std::vector<std::string> names;  // besides m.txt
+  } cases[] = {
+      {"a private file of another owner",
+       [&] {
+         dir.WriteFile("private.3DD", OldContent);
+         return ::chmod((root / "private.3DD").c_str(), 0600) == 0 &&
+                ::chown((root / "private.3DD").c_str(), Nobody, Nobody) == 0;
+       },
+       "private.3DD",
+       {},
+       0,
+       "",
+       [&] {
+         struct stat info {};
+         ASSERT_EQ(::stat((root / "private.3DD").c_str(), &info), 0);
+         EXPECT_EQ(info.st_mode & 07777, 0600u);
+         EXPECT_EQ(info.st_uid, Nobody);
+         EXPECT_EQ(dir.ReadFile("private.3DD"), model);
+       },
+       {"private.3DD"}},
+      {"a link",
+       [&] {
+         dir.WriteFile("real.3DD", OldContent);
+         fs::create_symlink("real.3DD", root / "link.3DD");
+         return true;
+       },
+       "link.3DD",
+       {},
+       0,
+       "",
+       [&] {
+         EXPECT_EQ(Kind(root / "link.3DD"), S_IFLNK);
+         EXPECT_EQ(dir.ReadFile("real.3DD"), model);
+       },
+       {"link.3DD", "real.3DD"}},
+      {"a link that leads nowhere",
+       [&] {
+         fs::create_symlink("made.3DD", root / "dangling.3DD");
+         return true;
+       },
+       "dangling.3DD",
+       {},
+       0,
+       "",
+       [&] {
+         EXPECT_EQ(Kind(root / "dangling.3DD"), S_IFLNK);
+         EXPECT_EQ(dir.ReadFile("made.3DD"), model);
+       },
+       {"dangling.3DD", "made.3DD"}},
+      {"a file with two names",
+       [&] {
+         dir.WriteFile("one.3DD", OldContent);
+         fs::create_hard_link(root / "one.3DD", root / "two.3DD");
+         return true;
+       },
+       "one.3DD",
+       {},
+       0,
+       "",
+       [&] {
+         EXPECT_EQ(dir.ReadFile("one.3DD"), model);
+         EXPECT_EQ(dir.ReadFile("two.3DD"), model);
+       },
+       {"one.3DD", "two.3DD"}},
+      {"a writable file in a folder that is not",
+       [&] {
+         fs::create_directory(root / "locked");
+         dir.WriteFile("locked/M.3DD", OldContent);
+         return ::chown((root / "locked/M.3DD").c_str(), Nobody, Nobody) == 0 &&
+                ::chmod((root / "locked").c_str(), 0555) == 0;
+       },
+       "locked/M.3DD",
+       {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
+       0,
+       "",
+       [&] {
+         EXPECT_EQ(dir.ReadFile("locked/M.3DD"), model);
+         ::chmod((root / "locked").c_str(), 0755);
+       },
+       {"locked", "locked/M.3DD"}},
+      {"a null device",
+       [&] { return ::mknod((root / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       "null",
+       {},
+       0,
+       "",
+       [&] { EXPECT_EQ(Kind(root / "null"), S_IFCHR); },
+       {"null"}},
+      {"a full device",
+       [&] { return ::mknod((root / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
+       "full",
+       {},
+       1,
+       "wire3dd: full: could not be written in full: No space left on device\n",
+       [&] { EXPECT_EQ(Kind(root / "full"), S_IFCHR); },
+       {"full"}},
+      {"a pipe with a reader",
+       [&] {
+         if (::mkfifo((root / "pipe").c_str(), 0666) != 0) return false;
+         reader = std::thread([&] { piped = ReadAll(root / "pipe"); });
+         return true;
+       },
+       "pipe",
+       {},
+       0,
+       "",
+       [&] {
+         reader.join();
+         EXPECT_EQ(piped, model);
+         EXPECT_EQ(Kind(root / "pipe"), S_IFIFO);
+       },
+       {"pipe"}},
+      {"a file on a disk with no room left",
+       [&] {
+         dir.WriteFile("M.3DD", OldContent);
+         return true;
+       },
+       "M.3DD",
+       {"/bin/sh", "-c", "ulimit -f 0; exec \"$@\"", "sh"},
+       1,
+       "wire3dd: M.3DD: could not be written in full: File too large\n",
+       [&] { EXPECT_EQ(dir.ReadFile("M.3DD"), OldContent); },
+       {"M.3DD"}},
+      {"the input through a link",
+       [&] {
+         fs::create_symlink("m.txt", root / "text.link");
+         return true;
+       },
+       "text.link",
+       {},
+       1,
+       "wire3dd: text.link: is also an input (m.txt); write the output to another file\n",
+       [&] { EXPECT_EQ(dir.ReadFile("m.txt"), ModelText); },
+       {"text.link"}},
+      {"a folder",
+       [&] { return fs::create_directory(root / "folder"); },
+       "folder",
+       {},
+       1,
+       "wire3dd: folder: is a folder\n",
+       [] {},
+       {"folder"}},
+      {"a missing folder",
+       [] { return true; },
+       "missing/M.3DD",
+       {},
+       1,
+       "wire3dd: missing/M.3DD: cannot be written: the folder missing does not exist\n",
+       [] {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : Names(root)) {
+      if (name != "m.txt") fs::remove_all(root / name);
+    }
+    if (!c.prepare()) {
+      std::cout << "not made here: " << c.name << "\n";
+      continue;
+    }
+    RunOptions options;
+    options.Args = c.wrapper;
+    for (const char* word : {WIREDEMO_TOOL, "build", "m.txt", "-o"}) options.Args.push_back(word);
+    options.Args.push_back(c.target);
+    options.Directory = root;
+    const RunResult result = RunProgram(options);
+    EXPECT_EQ(result.ShellStatus(), c.status) << result.Describe();
+    EXPECT_EQ(result.Err, c.err);
+    EXPECT_EQ(result.Out, "");
+    c.check();
+    std::vector<std::string> names = c.names;
+    names.push_back("m.txt");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Names(root), names);
+  }
+}
+
+TEST(Wire3ddTargetsTest, StandardStreamsStandForADash) {
+  TempDirectory dir;
+  dir.WriteFile("m.txt", ModelText);
+  RunOptions build;
+  build.Args = {WIREDEMO_TOOL, "build", "m.txt", "-o", "M.3DD"};
+  build.Directory = dir.Path();
+  ASSERT_EQ(RunProgram(build).ShellStatus(), 0);
+  const std::string model = dir.ReadFile("M.3DD");
+
+  // Text in on standard input, the object file out on standard output.
+  RunOptions piped;
+  piped.Args = {WIREDEMO_TOOL, "build", "-", "-o", "-"};
+  piped.Directory = dir.Path();
+  piped.Stdin = Input::Bytes;
+  piped.InputBytes = ModelText;
+  const RunResult result = RunProgram(piped);
+  EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+  EXPECT_EQ(result.Out, model);
+
+  // info reads a pipe once and judges those bytes.
+  RunOptions info;
+  info.Args = {WIREDEMO_TOOL, "info", "-"};
+  info.Directory = dir.Path();
+  info.Stdin = Input::Bytes;
+  info.InputBytes = model;
+  const RunResult told = RunProgram(info);
+  EXPECT_EQ(told.ShellStatus(), 0) << told.Describe();
+  EXPECT_NE(told.Out.find("  size      60 bytes"), std::string::npos) << told.Out;
+  EXPECT_NE(told.Out.find("  loads     yes\n"), std::string::npos) << told.Out;
+  info.InputBytes = model.substr(0, 20);
+  const RunResult short_ = RunProgram(info);
+  EXPECT_EQ(short_.ShellStatus(), 1);
+  EXPECT_NE(short_.Out.find("  loads     no (100, "), std::string::npos) << short_.Out;
+
+  // An import's counts go to standard error when the model goes to standard output.
+  dir.WriteFile("line.obj", "v 0 0 0\nv 10 0 0\nl 1 2\n");
+  RunOptions import;
+  import.Args = {WIREDEMO_TOOL, "import", "line.obj", "-o", "-"};
+  import.Directory = dir.Path();
+  const RunResult imported = RunProgram(import);
+  EXPECT_EQ(imported.ShellStatus(), 0) << imported.Describe();
+  EXPECT_EQ(imported.Out.size(), model.size());
+  EXPECT_EQ(imported.Err, "standard output: 2 vertices, 1 edges\n");
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"M.3DD", "line.obj", "m.txt"}));
+}
+
+// Binary output is not sent to a terminal: script runs the tool on a pty of its own.
+TEST(Wire3ddTargetsTest, ABinaryOutputIsNotSentToATerminal) {
+  TempDirectory dir;
+  dir.WriteFile("m.txt", ModelText);
+  RunOptions options;
+  options.Args = {"/usr/bin/script", "-qfec", std::string(WIREDEMO_TOOL) + " build m.txt -o -",
+                  "/dev/null"};
+  options.Directory = dir.Path();
+  const RunResult result = RunProgram(options);
+  EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+  EXPECT_NE(result.Out.find("wire3dd: standard output: is a terminal"), std::string::npos)
+      << result.Out;
+}
+
+// A recording ended by a signal leaves no temporary file and ends as the signal would have.
+TEST(Wire3ddTargetsTest, ARecordingEndedByASignalLeavesNoFile) {
+  struct Case {
+    int signal;
+    const char* output;
+  } cases[] = {
+      {SIGINT, "M.gif"},
+      {SIGTERM, "M.gif"},
+      {SIGHUP, "M.gif"},
+      {SIGTERM, "M.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + c.output);
+    TempDirectory dir;
+    dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+    dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+    RunOptions options;
+    options.Args = {WIREDEMO_TOOL, "record", "--frames", "1000000", "-o", c.output};
+    options.Directory = dir.Path();
+    ChildProcess tool(options);
+    // The recording is under way once its temporary file is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Names(dir.Path()).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(Names(dir.Path()).size(), 3u) << "the recording never started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    tool.Signal(c.signal);
+    const RunResult result = tool.Wait();
+    EXPECT_EQ(result.ShellStatus(), 128 + c.signal) << result.Describe();
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"OBJ1.3DD", "OBJ2.3DD"}));
+  }
+}
+
+}  // namespace
