@@ -176,7 +176,8 @@ TEST(Wire3ddTest, ImportedModelsLoadInTheDemo) {
 TEST(Wire3ddTest, ImportRefusesModelsTooLargeForAnObjectFile) {
   TempDirectory dir;
   std::string text;
-  for (int i = 0; i < 50; ++i) text += "v " + std::to_string(i) + " 0 0\n";
+  for (int i = 0; i < 50; ++i)
+    text += "v " + std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
   for (int i = 1; i + 2 <= 50; i += 2) {
     text +=
         "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
@@ -184,9 +185,12 @@ TEST(Wire3ddTest, ImportRefusesModelsTooLargeForAnObjectFile) {
   dir.WriteFile("big.obj", text);
   const RunResult result = Tool({"import", "big.obj", "-o", "BIG.3DD"}, dir);
   EXPECT_EQ(result.ShellStatus(), 1);
-  EXPECT_EQ(result.Err,
-            "wire3dd: big.obj: the wireframe has 49 vertices and 72 edges; an object file holds at "
-            "most 40 vertices and 70 edges\n");
+  // The message goes on to say what --fit would make of it.
+  const std::string counts =
+      "wire3dd: big.obj: the wireframe has 49 vertices and 72 edges; an object file holds at "
+      "most 40 vertices and 70 edges; --fit makes it ";
+  EXPECT_EQ(result.Err.substr(0, counts.size()), counts);
+  EXPECT_TRUE(result.Err.ends_with(" of the model's size\n")) << result.Err;
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.obj"});
 }
 

@@ -33,12 +33,13 @@ TEST(CommandTableTest, TheOverviewIsMadeFromTheRows) {
   EXPECT_EQ(OverviewHelp(), R"(usage: wire3dd COMMAND [ARGUMENTS]
 
 Works with wiredemo's object files (.3DD): checks them, turns them into text and back, makes
-them from Wavefront OBJ models, and draws them as the demo does.
+them from 3D models (OBJ, STL, PLY, glTF and the other common formats), and draws them as
+the demo does.
 
   info FILE...                            counts, size, bounding box, centre and problems
   dump FILE                               the object file as text
   build TEXT -o FILE                      an object file from its text
-  import MODEL.obj -o FILE [--size S]     an object file from a Wavefront OBJ model
+  import MODEL -o FILE [--fit]            an object file from a 3D model
   export FILE -o MODEL.obj                a Wavefront OBJ model of an object file
   play [A.3DD [B.3DD]] [--display NAME]   the demo itself, with your models in its slots
   render FILE -o OUT [--turn X,Y,Z]       a PNG or SVG picture of one model as the demo draws it

@@ -100,7 +100,7 @@ TEST(ModelCommandsTest, ImportTakesAModelAnOutputAndASize) {
       {"a size that is no number",
        {"m.obj", "-o", "M.3DD", "--size", "big\n"},
        "--size needs a positive number, not big?"},
-      {"no model", {"-o", "M.3DD"}, "give exactly one OBJ model"},
+      {"no model", {"-o", "M.3DD"}, "give exactly one model"},
       {"no output", {"m.obj"}, "no output given (-o FILE)"},
       {"a short --size", {"m.obj", "-o", "M.3DD", "-s", "3"}, "unknown option -s"},
   };
@@ -116,6 +116,73 @@ TEST(ModelCommandsTest, ImportTakesAModelAnOutputAndASize) {
     EXPECT_EQ(options.Import.Fit, c.fit);
     EXPECT_EQ(options.Import.Size, c.size);
   }
+}
+
+TEST(ModelCommandsTest, ImportFitsListsAndPicksWhenAsked) {
+  struct Case {
+    const char* name;
+    Arguments args;
+    const char* error;
+    bool fit = false;
+    size_t vertices = 40, edges = 70;
+    bool list = false;
+  } cases[] = {
+      {"fit", {"m.stl", "-o", "M.3DD", "--fit"}, nullptr, true},
+      {"lower limits",
+       {"m.stl", "-o", "M.3DD", "--fit", "--fit-vertices", "12", "--fit-edges=20"},
+       nullptr,
+       true,
+       12,
+       20},
+      {"limits without --fit",
+       {"m.stl", "-o", "M.3DD", "--fit-edges", "20"},
+       "--fit-edges goes with --fit"},
+      {"too many vertices",
+       {"m.stl", "-o", "M.3DD", "--fit", "--fit-vertices", "41"},
+       "--fit-vertices needs a whole number from 2 to 40, not 41"},
+      {"no edges",
+       {"m.stl", "-o", "M.3DD", "--fit", "--fit-edges", "0"},
+       "--fit-edges needs a whole number from 1 to 70, not 0"},
+      {"a fraction of edges",
+       {"m.stl", "-o", "M.3DD", "--fit", "--fit-edges", "2.5"},
+       "--fit-edges needs a whole number from 1 to 70, not 2.5"},
+      {"a value for --fit", {"m.stl", "-o", "M.3DD", "--fit=yes"}, "option --fit takes no value"},
+      {"list", {"m.stl", "--list"}, nullptr, false, 40, 70, true},
+      {"list and output", {"m.stl", "--list", "-o", "M.3DD"}, "--list writes no object file"},
+      {"list and preview", {"m.stl", "--list", "--preview", "p.png"}, "--list draws no picture"},
+      {"preview not png",
+       {"m.stl", "-o", "M.3DD", "--preview", "p.gif"},
+       "the preview must end in .png"},
+      {"other reader",
+       {"m.obj", "-o", "M.3DD", "--reader", "mine"},
+       "--reader takes only assimp, not mine"},
+      {"flat angle of 90",
+       {"m.obj", "-o", "M.3DD", "--flat-angle", "90"},
+       "--flat-angle needs a number of degrees from 0 to below 90, not 90"},
+      {"empty object", {"m.obj", "-o", "M.3DD", "--object="}, "--object needs a name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportCommandOptions options;
+    std::string error;
+    EXPECT_EQ(ParseImportCommand(c.args, options, error), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "");
+    if (c.error != nullptr) continue;
+    EXPECT_EQ(options.Import.FitLimits, c.fit);
+    EXPECT_EQ(options.Import.FitVertices, c.vertices);
+    EXPECT_EQ(options.Import.FitEdges, c.edges);
+    EXPECT_EQ(options.List, c.list);
+  }
+  ImportCommandOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseImportCommand({"m.obj", "-o", "M.3DD", "--reader", "assimp", "--object", "lid",
+                                  "--flat-angle", "5", "--preview", "P.PNG"},
+                                 options, error))
+      << error;
+  EXPECT_EQ(options.Reader, ImportReader::Assimp);
+  EXPECT_EQ(options.Import.Object, "lid");
+  EXPECT_EQ(options.Import.FlatAngle, 5.0);
+  EXPECT_EQ(options.Preview, "P.PNG");
 }
 
 // --help asks for the usage wherever it stands and whatever is missing; only a line that

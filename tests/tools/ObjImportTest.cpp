@@ -83,7 +83,7 @@ TEST(ObjImportTest, QuadCubeGivesEightVerticesAndTwelveEdges) {
 TEST(ObjImportTest, LinesAndNegativeNumbersCountBackFromTheLastVertex) {
   constexpr const char* text = R"(v 9 9 9
 v 0 0 0
-v 1 0 0
+v 1 1 0
 v 2 0 0
 l -3 -2 -1
 v 0 5 0
@@ -97,7 +97,7 @@ l 3 2
   // The unused first vertex is left out; the others keep the order of their v lines.
   ASSERT_EQ(model.Vertices.size(), 4u);
   EXPECT_EQ(model.Vertices[0], (Point3D{0, 0, 0}));
-  EXPECT_EQ(model.Vertices[1], (Point3D{1, 0, 0}));
+  EXPECT_EQ(model.Vertices[1], (Point3D{1, 1, 0}));
   EXPECT_EQ(model.Vertices[2], (Point3D{2, 0, 0}));
   EXPECT_EQ(model.Vertices[3], (Point3D{0, 5, 0}));
   // The face 4 3 2 adds only its closing edge 2-4 (as 2 -> 0,0,0 and 4 -> 2,0,0); "l 3 2"
@@ -121,9 +121,10 @@ TEST(ObjImportTest, SizeCentresTheBoxAndScalesItsLargestExtent) {
 }
 
 TEST(ObjImportTest, ModelsTooLargeForAnObjectAreRefusedWithTheirCounts) {
-  // A polyline through 41 vertices, and every pair of 13 vertices (78 edges).
+  // A zigzag line through 41 vertices, and every pair of 13 vertices (78 edges).
   std::string path, complete;
-  for (int i = 1; i <= 41; ++i) path += "v " + std::to_string(i) + " 0 0\n";
+  for (int i = 1; i <= 41; ++i)
+    path += "v " + std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
   path += "l";
   for (int i = 1; i <= 41; ++i) path += " " + std::to_string(i);
   for (int i = 1; i <= 13; ++i)
@@ -150,7 +151,10 @@ TEST(ObjImportTest, ModelsTooLargeForAnObjectAreRefusedWithTheirCounts) {
     ImportError error;
     EXPECT_FALSE(Import(c.text, model, error));
     EXPECT_EQ(error.Line, 0);
-    EXPECT_EQ(error.Message, c.message);
+    // The message goes on to say what --fit would make of the model.
+    const std::string counts = c.message;
+    EXPECT_EQ(error.Message.substr(0, counts.size()), counts);
+    EXPECT_EQ(error.Message.substr(counts.size(), 17), "; --fit makes it ");
   }
 }
 
@@ -179,21 +183,21 @@ TEST(ObjImportTest, BadInputNamesItsLine) {
       // A joined line is reported by its first line.
       {"v 0 0 0\nv 1 0 0\nl 1 \\\n 3\n", 3, "vertex 3 is not defined; 2 vertices so far"},
       {"v 0 0 0\n# only comments and vertices\n", 0,
-       "the model has no faces or lines, so no edges to draw"},
-      {"v 1 1 1\nv 1 1 1\nl 1 2\n", 0, nullptr},
+       "the model is a point cloud: it has vertices but no faces or lines, so no edges to draw"},
+      {"# nothing\n", 0, "the model has no faces or lines, so no edges to draw"},
+      {"v 1 1 1\nv 1 1 1\nl 1 2\n", 0,
+       "every line of the model runs from a point to itself, so there are no edges to draw"},
+      {"v 0 0 0\nv 1 1 1\nv 2 2 2\nf 1 2 3\nf 1 1 2\n", 0,
+       "every face of the model is degenerate (its corners lie on one line), so there are no "
+       "edges to draw"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ModelText model;
     ImportError error;
-    ImportOptions options;
-    options.Fit = c.message == nullptr;
-    options.Size = 100;
-    EXPECT_FALSE(Import(c.text, model, error, options));
+    EXPECT_FALSE(Import(c.text, model, error));
     EXPECT_EQ(error.Line, c.line);
-    EXPECT_EQ(error.Message, c.message
-                                 ? c.message
-                                 : "the model's vertices all lie on one point, so it has no size");
+    EXPECT_EQ(error.Message, c.message);
   }
 }
 

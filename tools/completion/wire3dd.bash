@@ -14,16 +14,17 @@ _wire3dd() {
     return
   fi
   case $prev in
-    -o|--obj1|--obj2|--screenshot) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    -o|--obj1|--obj2|--screenshot|--preview) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --display) COMPREPLY=($(compgen -W "window terminal headless" -- "$cur")); return ;;
-    --size|--turn|--frames) return ;;
+    --reader) COMPREPLY=($(compgen -W "assimp" -- "$cur")); return ;;
+    --size|--turn|--frames|--fit-vertices|--fit-edges|--flat-angle|--object) return ;;
   esac
   local options="--help"
   case $command in
     build|import|export) options+=" -o" ;;
   esac
   case $command in
-    import) options+=" --size" ;;
+    import) options+=" --size --fit --fit-vertices --fit-edges --flat-angle --object --list --reader --preview" ;;
     render) options+=" -o --turn" ;;
     record) options+=" -o --frames --obj1 --obj2" ;;
     play) options+=" --display --frames --screenshot" ;;

@@ -48,7 +48,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_lis
       error = "unknown option " + Shown(arg);
       return false;
     }
-    if (!inline_) {
+    if (rule->Flag) {
+      if (inline_) {
+        error = std::string("option --") + rule->Long + " takes no value";
+        return false;
+      }
+    } else if (!inline_) {
       if (i + 1 == args.size()) {
         error = "option " + arg + " needs a value";
         return false;

@@ -13,10 +13,12 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-// An option that takes a value, as "-o FILE", "-oFILE", "--output FILE" or "--output=FILE".
+// An option that takes a value, as "-o FILE", "-oFILE", "--output FILE" or "--output=FILE";
+// or, with Flag set, one that stands alone ("--fit") and is held with an empty value.
 struct OptionRule {
   const char* Short;  // nullptr when there is no one-letter form
   const char* Long;
+  bool Flag = false;
 };
 
 struct CommandLine {

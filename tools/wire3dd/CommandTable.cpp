@@ -18,8 +18,8 @@ const Command CommandTable[] = {
      ParseThenRun<DumpCommandOptions, ParseDumpCommand, RunDumpCommand>},
     {"build", "build TEXT -o FILE", "an object file from its text", BuildUsage,
      CommandNeeds::Nothing, ParseThenRun<BuildCommandOptions, ParseBuildCommand, RunBuildCommand>},
-    {"import", "import MODEL.obj -o FILE [--size S]", "an object file from a Wavefront OBJ model",
-     ImportUsage, CommandNeeds::Nothing,
+    {"import", "import MODEL -o FILE [--fit]", "an object file from a 3D model", ImportUsage,
+     CommandNeeds::Nothing,
      ParseThenRun<ImportCommandOptions, ParseImportCommand, RunImportCommand>},
     {"export", "export FILE -o MODEL.obj", "a Wavefront OBJ model of an object file", ExportUsage,
      CommandNeeds::Nothing,
@@ -39,7 +39,8 @@ const Command CommandTable[] = {
 constexpr const char* OverviewHead = R"(usage: wire3dd COMMAND [ARGUMENTS]
 
 Works with wiredemo's object files (.3DD): checks them, turns them into text and back, makes
-them from Wavefront OBJ models, and draws them as the demo does.
+them from 3D models (OBJ, STL, PLY, glTF and the other common formats), and draws them as
+the demo does.
 
 )";
 

@@ -1,10 +1,14 @@
 // The commands about object files themselves: info, dump, build and import.
 #include "ModelCommands.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <optional>
 
 #include "CommandLine.h"
 #include "FileReplacement.h"
+#include "ImportPreview.h"
 #include "ModelText.h"
 #include "ObjectFileReport.h"
 #include "OutputFile.h"
@@ -59,23 +63,42 @@ standard input.
                       itself is refused
 )";
 
-const char ImportUsage[] = R"(usage: wire3dd import MODEL.obj -o FILE [--size S]
+const char ImportUsage[] = R"(usage: wire3dd import MODEL -o FILE [--size S] [--fit] [options]
+       wire3dd import MODEL --list
 
-Makes an object file of the wireframe of a Wavefront OBJ model: the edges of its faces (f)
-and lines (l), each edge once, and the vertices (v) they use, numbered in the order of their
-v lines. Corners may be written v, v/vt, v/vt/vn or v//vn, and negative
-numbers count back from the last vertex. Other elements are ignored. A model with more
-than 40 vertices or 70 edges does not fit an object file and is refused. A MODEL of - is
-standard input.
+Makes an object file of a model's wireframe. Wavefront OBJ (.obj) is read by wire3dd itself,
+its numbers to the nearest of the object file's; every other format through Assimp: STL,
+PLY, OFF, glTF (.gltf, .glb), 3DS, Collada (.dae), FBX, LightWave (.lwo) and the others it
+reads, by their content and extension. A scene's nodes are placed by their transforms.
 
-  -o, --output FILE   the object file to write, - for standard output; FILE gets the new
-                      content only when it is complete and stays what it is (a link, a
-                      device, a file with its mode, owner and other names); the input
-                      itself is refused
-  --size S            centre the model (the middle of its bounding box at the origin) and
-                      scale it evenly so that its largest extent is S model units; the demo's
-                      screen is 1000 units wide, and its own models are 190 and 470
-                      units across
+The edges are the outlines of the faces: where two faces lie in one plane (within the flat
+angle) the edge between them is left out, so a cube of triangles gives its 12 edges, and
+edges that run on in a straight line become one. Faces without area are dropped, each edge
+is kept once, and only the vertices the edges use are kept, in the model's order (an OBJ
+model's, that of its v lines). An object file holds at most 40 vertices and 70 edges; a
+larger model is refused, saying what --fit would make of it. A MODEL of - is standard input
+(read as OBJ unless --reader assimp is given).
+
+  -o, --output FILE      the object file to write, - for standard output; FILE gets the
+                         new content only when it is complete and stays what it is (a link,
+                         a device, a file with its mode, owner and other names); the input
+                         itself is refused
+  --size S               centre the model (the middle of its bounding box at the origin)
+                         and scale it evenly so that its largest extent is S model units;
+                         the demo's screen is 1000 units wide, and its own models are 190
+                         and 470 units across
+  --fit                  reduce a model that does not fit to 40 vertices and 70 edges
+                         that keep its shape: the surface simplified, then the edges that
+                         bring the model nearest chosen, creases first and a loop for
+                         every part, and the largest distance of the model from them told
+  --fit-vertices N       with --fit, at most N vertices (2 to 40)
+  --fit-edges M          with --fit, at most M edges (1 to 70)
+  --flat-angle DEGREES   faces whose planes differ by less count as flat (default 1)
+  --object NAME          only the object, group or node of that name (see --list)
+  --list                 list the model's named objects, groups and nodes
+  --reader assimp        read an OBJ model through Assimp too
+  --preview OUT.png      also draw the model (dark) and the object file over it (white)
+                         as the demo shows it
 )";
 
 const char ExportUsage[] = R"(usage: wire3dd export FILE -o MODEL.obj
@@ -259,11 +282,26 @@ int RunBuildCommand(const BuildCommandOptions& options) {
 
 bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "size"}}, line, error)) return false;
+  if (!ParseCommandLine(args,
+                        {{"o", "output"},
+                         {nullptr, "size"},
+                         {nullptr, "fit", true},
+                         {nullptr, "fit-vertices"},
+                         {nullptr, "fit-edges"},
+                         {nullptr, "flat-angle"},
+                         {nullptr, "object"},
+                         {nullptr, "list", true},
+                         {nullptr, "reader"},
+                         {nullptr, "preview"}},
+                        line, error)) {
+    return false;
+  }
   options.Help = line.Help;
   if (line.Help) return true;
-  if (line.Operands.size() != 1) return Refuse(error, "give exactly one OBJ model");
-  if (!line.Has("output")) return Refuse(error, "no output given (-o FILE)");
+  if (line.Operands.size() != 1) return Refuse(error, "give exactly one model");
+  options.List = line.Has("list");
+  if (!options.List && !line.Has("output")) return Refuse(error, "no output given (-o FILE)");
+  if (options.List && line.Has("output")) return Refuse(error, "--list writes no object file");
   if (line.Has("size")) {
     Float48 size;
     if (Float48::Parse(line.Value("size"), size) != Float48::ParseStatus::Ok ||
@@ -273,8 +311,54 @@ bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, st
     options.Import.Fit = true;
     options.Import.Size = size.ToLongDouble();
   }
+  options.Import.FitLimits = line.Has("fit");
+  const auto whole = [&](const char* name, int32_t low, int32_t high, size_t& value) {
+    if (!line.Has(name)) return true;
+    Float48 number;
+    if (Float48::Parse(line.Value(name), number) != Float48::ParseStatus::Ok ||
+        Float48(number.Trunc()) != number || number.Trunc() < low || number.Trunc() > high) {
+      return Refuse(error, std::string("--") + name + " needs a whole number from " +
+                               std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                               Shown(line.Value(name)));
+    }
+    if (!options.Import.FitLimits) {
+      return Refuse(error, std::string("--") + name + " goes with --fit");
+    }
+    value = static_cast<size_t>(number.Trunc());
+    return true;
+  };
+  if (!whole("fit-vertices", 2, MaxVertices, options.Import.FitVertices) ||
+      !whole("fit-edges", 1, MaxEdges, options.Import.FitEdges)) {
+    return false;
+  }
+  if (line.Has("flat-angle")) {
+    Float48 angle;
+    if (Float48::Parse(line.Value("flat-angle"), angle) != Float48::ParseStatus::Ok ||
+        angle < Float48(0) || angle >= Float48(90)) {
+      return Refuse(error, "--flat-angle needs a number of degrees from 0 to below 90, not " +
+                               Shown(line.Value("flat-angle")));
+    }
+    options.Import.FlatAngle = static_cast<double>(angle.ToLongDouble());
+  }
+  if (line.Has("object")) {
+    if (line.Value("object").empty()) return Refuse(error, "--object needs a name");
+    options.Import.Object = line.Value("object");
+  }
+  if (line.Has("reader")) {
+    if (line.Value("reader") != "assimp") {
+      return Refuse(error, "--reader takes only assimp, not " + Shown(line.Value("reader")));
+    }
+    options.Reader = ImportReader::Assimp;
+  }
+  if (line.Has("preview")) {
+    if (options.List) return Refuse(error, "--list draws no picture");
+    options.Preview = line.Value("preview");
+    if (!HasExtension(options.Preview, ".png")) {
+      return Refuse(error, "the preview must end in .png");
+    }
+  }
   options.Model = line.Operands[0];
-  options.Output = line.Value("output");
+  options.Output = options.List ? "" : line.Value("output");
   return true;
 }
 
@@ -283,27 +367,63 @@ int RunImportCommand(const ImportCommandOptions& options) {
   const std::string& target = options.Output;
   std::string error;
   std::vector<uint8_t> text;
-  OutputFile out(target);
-  if (!out.Open(error, {name})) return Failure(ShownOutput(target) + ": " + error);
+  // --list writes only to standard output.
+  std::optional<OutputFile> out;
+  if (!options.List) {
+    out.emplace(target);
+    if (!out->Open(error, {name})) return Failure(ShownOutput(target) + ": " + error);
+  }
   if (!ReadWholeFile(name, MaxInputBytes, text, error)) {
     return Failure(ShownInput(name) + ": " + error);
   }
-  ModelText model;
-  ImportError importError;
-  if (!ImportModel(ImporterFor(name),
-                   std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                   options.Import, model, importError)) {
+  const Importer& importer =
+      options.Reader == ImportReader::Assimp ? AssimpImporter() : ImporterFor(name);
+  ImportOptions import = options.Import;
+  import.Path = name;
+  const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
+  const auto failure = [&name](const ImportError& importError) {
     return Failure(ShownInput(name) + ":" +
                    (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
                    importError.Message);
+  };
+  if (options.List) {
+    Mesh mesh;
+    ImportError importError;
+    if (!importer.Parse(bytes, import, mesh, importError)) return failure(importError);
+    if (mesh.Objects.empty()) std::cout << ShownInput(name) << ": the model names no objects\n";
+    for (const NamedObject& object : mesh.Objects) {
+      std::cout << std::string(2 * static_cast<size_t>(object.Depth), ' ') << Shown(object.Name)
+                << ": " << object.Faces << " faces, " << object.Lines << " lines, " << object.Points
+                << " vertices\n";
+    }
+    std::cout.flush();
+    return std::cout ? ExitSuccess : Failure("standard output cannot be written");
   }
-  const std::vector<uint8_t> bytes = ModelFileBytes(model);
-  out.Write(bytes.data(), bytes.size());
-  if (!out.Commit(error)) return Failure(ShownOutput(target) + ": " + error);
+
+  ModelText model;
+  ImportReport report;
+  ImportError importError;
+  if (!ImportModel(importer, bytes, import, model, report, importError)) {
+    return failure(importError);
+  }
+  const std::vector<uint8_t> fileBytes = ModelFileBytes(model);
+  out->Write(fileBytes.data(), fileBytes.size());
+  if (!out->Commit(error)) return Failure(ShownOutput(target) + ": " + error);
   // Beside an object file on standard output, the counts go where they cannot mix with it.
-  (out.IsStandardOutput() ? std::cerr : std::cout)
-      << ShownOutput(target) << ": " << model.Vertices.size() << " vertices, " << model.Edges.size()
-      << " edges\n";
+  std::ostream& told = out->IsStandardOutput() ? std::cerr : std::cout;
+  told << ShownOutput(target) << ": ";
+  if (report.Fitted) {
+    told << DescribeFit(report, model.Vertices.size(), model.Edges.size()) << "\n";
+  } else {
+    told << model.Vertices.size() << " vertices, " << model.Edges.size() << " edges\n";
+  }
+  if (!options.Preview.empty() &&
+      !WriteImportPreview(options.Preview, model, report,
+                          out->IsStandardOutput() ? std::vector<std::string>{name}
+                                                  : std::vector<std::string>{name, target},
+                          error)) {
+    return Failure(ShownOutput(options.Preview) + ": " + error);
+  }
   return ExitSuccess;
 }
 

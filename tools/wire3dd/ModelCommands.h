@@ -37,12 +37,21 @@ struct BuildCommandOptions {
 bool ParseBuildCommand(const Arguments& args, BuildCommandOptions& options, std::string& error);
 int RunBuildCommand(const BuildCommandOptions& options);
 
+// Which reader a model is read with: the one of its extension, or Assimp's whatever it is.
+enum class ImportReader { ByExtension, Assimp };
+
 struct ImportCommandOptions {
   bool Help = false;
   std::string Model;
   std::string Output;
-  // --size S as the importers take it.
+  // --size, --fit, --fit-vertices, --fit-edges, --flat-angle and --object as the importers
+  // take them.
   ImportOptions Import;
+  ImportReader Reader = ImportReader::ByExtension;
+  // --list: the model's objects are listed and nothing is written.
+  bool List = false;
+  // --preview: a picture of the model and the object file over it.
+  std::string Preview;
 };
 bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, std::string& error);
 int RunImportCommand(const ImportCommandOptions& options);

@@ -1,19 +1,33 @@
-// The table of importers, and the checks and fitting every import shares.
+// The table of importers, and the outlines, checks and fitting every import shares.
 #include "Importer.h"
 
 #include <algorithm>
-#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 
+#include "AssimpImport.h"
 #include "CommandLine.h"
 #include "ObjImport.h"
-#include "ObjectFile.h"
 
 namespace {
 
-// A new format is one parser in a file of its own and one row here.
+// A new format is one parser in a file of its own and one row here. The rows for Assimp name
+// the formats people ask for most; every other extension Assimp reads finds its row too.
 constexpr Importer ImporterTable[] = {
     {".obj", "Wavefront OBJ", ParseObj},
+    {".stl", "STL, text or binary", ParseWithAssimp},
+    {".ply", "PLY, text or binary", ParseWithAssimp},
+    {".off", "Object File Format", ParseWithAssimp},
+    {".gltf", "glTF 2.0", ParseWithAssimp},
+    {".glb", "glTF 2.0, binary", ParseWithAssimp},
+    {".3ds", "3D Studio", ParseWithAssimp},
+    {".dae", "Collada", ParseWithAssimp},
+    {".fbx", "Autodesk FBX", ParseWithAssimp},
+    {".lwo", "LightWave", ParseWithAssimp},
 };
+
+constexpr Importer AnyAssimpFormat = {"", "a format Assimp reads", ParseWithAssimp};
 
 bool Fail(ImportError& error, std::string message) {
   error.Line = 0;
@@ -21,45 +35,83 @@ bool Fail(ImportError& error, std::string message) {
   return false;
 }
 
-bool Fits(const Wireframe& wireframe, ImportError& error) {
-  if (wireframe.Edges.empty()) return Fail(error, "the model has no edges to draw");
-  const size_t vertices = wireframe.Vertices.size(), edges = wireframe.Edges.size();
-  if (vertices <= static_cast<size_t>(MaxVertices) && edges <= static_cast<size_t>(MaxEdges)) {
-    return true;
-  }
-  const std::string atLeast = wireframe.CountsAreLowerBounds ? "at least " : "";
-  return Fail(error, "the wireframe has " + atLeast + std::to_string(vertices) + " vertices and " +
-                         atLeast + std::to_string(edges) + " edges; an object file holds at most " +
-                         std::to_string(MaxVertices) + " vertices and " + std::to_string(MaxEdges) +
-                         " edges");
+std::string Counts(size_t vertices, size_t edges) {
+  return std::to_string(vertices) + " vertices and " + std::to_string(edges) + " edges";
 }
 
-// In long double, which holds every Float48 exactly; only the results are rounded.
-bool FitToSize(std::vector<Point3D>& vertices, long double size, ImportError& error) {
+std::string Percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", 100 * share);
+  return text;
+}
+
+// Why a mesh gives no edges at all.
+std::string NoEdges(const Mesh& parsed, const Mesh& clean, const CleanCounts& counts) {
+  if (parsed.FaceCount() > 0 && parsed.Lines.empty()) {
+    return "every face of the model is degenerate (its corners lie on one line), so there are "
+           "no edges to draw";
+  }
+  if (parsed.FaceCount() == 0 && !parsed.Lines.empty()) {
+    return "every line of the model runs from a point to itself, so there are no edges to draw";
+  }
+  if (counts.DegenerateFaces > 0) {
+    return "every face and line of the model is degenerate (a face's corners on one line, a "
+           "line's ends on one point), so there are no edges to draw";
+  }
+  if (parsed.HasLoosePoints || clean.HasLoosePoints) {
+    return "the model is a point cloud: it has vertices but no faces or lines, so no edges "
+           "to draw";
+  }
+  return "the model has no faces or lines, so no edges to draw";
+}
+
+// In long double, which holds every double exactly; only the results are rounded.
+bool ToModel(const Wireframe& wire, const ImportOptions& options, ModelText& model,
+             ImportReport& report, ImportError& error) {
   std::array<long double, 3> low{}, high{};
   bool first = true;
-  for (const Point3D& p : vertices) {
-    const std::array<long double, 3> c = {p.X.ToLongDouble(), p.Y.ToLongDouble(),
-                                          p.Z.ToLongDouble()};
+  for (const Vec3& p : wire.Vertices) {
     for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = first ? c[axis] : std::min(low[axis], c[axis]);
-      high[axis] = first ? c[axis] : std::max(high[axis], c[axis]);
+      const long double c = p[axis];
+      low[axis] = first ? c : std::min(low[axis], c);
+      high[axis] = first ? c : std::max(high[axis], c);
     }
     first = false;
   }
-  long double extent = 0;
-  for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, high[axis] - low[axis]);
-  if (extent == 0) {
-    return Fail(error, "the model's vertices all lie on one point, so it has no size");
-  }
-  const long double factor = size / extent;
-  for (Point3D& p : vertices) {
-    Float48* c[3] = {&p.X, &p.Y, &p.Z};
+  report.Centre = {0, 0, 0};
+  report.Factor = 1;
+  if (options.Fit) {
+    long double extent = 0;
+    for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, high[axis] - low[axis]);
+    if (extent == 0) {
+      return Fail(error, "the model's vertices all lie on one point, so it has no size");
+    }
+    report.Factor = options.Size / extent;
+    for (int axis = 0; axis < 3; ++axis) report.Centre[axis] = (low[axis] + high[axis]) / 2;
+  } else {
+    const long double largest = Float48::Largest().ToLongDouble();
     for (int axis = 0; axis < 3; ++axis) {
-      const long double centre = (low[axis] + high[axis]) / 2;
-      *c[axis] = Float48::FromLongDouble((c[axis]->ToLongDouble() - centre) * factor);
+      if (std::fabs(low[axis]) > largest || std::fabs(high[axis]) > largest) {
+        return Fail(error,
+                    "the model's coordinates go beyond the largest number an object file "
+                    "holds; --size S scales it");
+      }
     }
   }
+  model = {};
+  for (const Vec3& p : wire.Vertices) {
+    Point3D& v = model.Vertices.emplace_back();
+    Float48* c[3] = {&v.X, &v.Y, &v.Z};
+    for (int axis = 0; axis < 3; ++axis) {
+      *c[axis] = Float48::FromLongDouble((p[axis] - report.Centre[axis]) * report.Factor);
+    }
+  }
+  model.VertexCount = static_cast<int32_t>(model.Vertices.size());
+  for (const auto& [from, to] : wire.Edges) {
+    model.Edges.push_back(
+        {Float48(static_cast<int32_t>(from + 1)), Float48(static_cast<int32_t>(to + 1))});
+  }
+  model.EdgeCount = static_cast<int32_t>(model.Edges.size());
   return true;
 }
 
@@ -71,21 +123,72 @@ const Importer& ImporterFor(std::string_view fileName) {
   for (const Importer& importer : ImporterTable) {
     if (HasExtension(fileName, importer.Extension)) return importer;
   }
+  const size_t slash = fileName.find_last_of('/');
+  const std::string_view base =
+      slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  const size_t dot = base.find_last_of('.');
+  if (dot != std::string_view::npos && AssimpReadsExtension(std::string(base.substr(dot + 1)))) {
+    return AnyAssimpFormat;
+  }
   return ImporterTable[0];
+}
+
+const Importer& AssimpImporter() { return AnyAssimpFormat; }
+
+bool ImportModel(const Importer& importer, std::string_view bytes, const ImportOptions& options,
+                 ModelText& model, ImportReport& report, ImportError& error) {
+  report = {};
+  Mesh parsed;
+  if (!importer.Parse(bytes, options, parsed, error)) return false;
+  CleanCounts counts;
+  report.Model = CleanMesh(parsed, counts);
+  report.DegenerateFaces = counts.DegenerateFaces;
+  const Mesh& clean = report.Model;
+  if (clean.FaceCount() == 0 && clean.Lines.empty())
+    return Fail(error, NoEdges(parsed, clean, counts));
+
+  Wireframe wire = OutlineOf(clean, options.FlatAngle);
+  report.Vertices = wire.Vertices.size();
+  report.Edges = wire.Edges.size();
+  if (wire.Edges.empty()) return Fail(error, "the model has no edges to draw");
+  const size_t maxVertices =
+      options.FitLimits ? std::min<size_t>(options.FitVertices, MaxVertices) : MaxVertices;
+  const size_t maxEdges =
+      options.FitLimits ? std::min<size_t>(options.FitEdges, MaxEdges) : MaxEdges;
+  if (wire.Vertices.size() > maxVertices || wire.Edges.size() > maxEdges) {
+    FitOptions fit;
+    fit.MaxVertices = maxVertices;
+    fit.MaxEdges = maxEdges;
+    fit.FlatAngle = options.FlatAngle;
+    Wireframe fitted;
+    std::string why;
+    const bool fits = FitWireframe(clean, fit, fitted, report.Fit, why);
+    if (!options.FitLimits) {
+      std::string message = "the wireframe has " + Counts(wire.Vertices.size(), wire.Edges.size()) +
+                            "; an object file holds at most " + Counts(MaxVertices, MaxEdges);
+      if (fits) {
+        message += "; --fit makes it " + Counts(fitted.Vertices.size(), fitted.Edges.size()) +
+                   " with a largest deviation of " + Percent(report.Fit.Deviation.Largest) +
+                   " of the model's size";
+      }
+      return Fail(error, message);
+    }
+    if (!fits) return Fail(error, why);
+    report.Fitted = true;
+    wire = std::move(fitted);
+  }
+  return ToModel(wire, options, model, report, error);
 }
 
 bool ImportModel(const Importer& importer, std::string_view bytes, const ImportOptions& options,
                  ModelText& model, ImportError& error) {
-  Wireframe wireframe;
-  if (!importer.Parse(bytes, options, wireframe, error) || !Fits(wireframe, error)) return false;
-  model = {};
-  model.Vertices = std::move(wireframe.Vertices);
-  if (options.Fit && !FitToSize(model.Vertices, options.Size, error)) return false;
-  model.VertexCount = static_cast<int32_t>(model.Vertices.size());
-  for (const auto& [from, to] : wireframe.Edges) {
-    model.Edges.push_back(
-        {Float48(static_cast<int32_t>(from + 1)), Float48(static_cast<int32_t>(to + 1))});
-  }
-  model.EdgeCount = static_cast<int32_t>(model.Edges.size());
-  return true;
+  ImportReport report;
+  return ImportModel(importer, bytes, options, model, report, error);
+}
+
+std::string DescribeFit(const ImportReport& report, size_t vertices, size_t edges) {
+  return std::to_string(report.Vertices) + " vertices, " + std::to_string(report.Edges) +
+         " edges \u2192 " + std::to_string(vertices) + " vertices, " + std::to_string(edges) +
+         " edges; largest deviation " + Percent(report.Fit.Deviation.Largest) +
+         " of the model's size";
 }

@@ -1,17 +1,20 @@
 // Importers: one parser per model format, picked by the input's extension, and what every
-// import shares: the object file's limits checked, the model fitted to size, and the wireframe
-// turned into an object file's values.
+// import shares: the model's faces turned into outlines, the object file's limits checked or
+// the model fitted into them, the model fitted to size, and the wireframe turned into an
+// object file's values.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "Geometry.h"
+#include "Fit.h"
+#include "Mesh.h"
 #include "ModelText.h"
+#include "ObjectFile.h"
+#include "Outline.h"
 
 // How an import is asked for. Every parser is given it, so a format can read choices of its
 // own from it.
@@ -20,6 +23,18 @@ struct ImportOptions {
   // evenly so that its largest extent along an axis is Size model units.
   bool Fit = false;
   long double Size = 0;
+  // When set, a wireframe of more than FitVertices vertices or FitEdges edges is reduced to
+  // them (see FitWireframe) instead of refused.
+  bool FitLimits = false;
+  size_t FitVertices = MaxVertices;
+  size_t FitEdges = MaxEdges;
+  // Faces that meet at a smaller angle, in degrees, count as one flat region.
+  double FlatAngle = DefaultFlatAngle;
+  // The name of the one object, group or node to read; empty for the whole model.
+  std::string Object;
+  // The model file's name, for formats whose files name others beside them; empty when the
+  // bytes come from nowhere else.
+  std::string Path;
 };
 
 // Line is 0 for a failure that belongs to the model as a whole (too many vertices, no edges).
@@ -28,22 +43,11 @@ struct ImportError {
   std::string Message;
 };
 
-// A model's wireframe as its parser reads it, before the object file's limits are checked.
-struct Wireframe {
-  // In the order the object file will number them, vertex 1 first.
-  std::vector<Point3D> Vertices;
-  // Indices into Vertices, counted from 0: each edge once in either direction, none from a
-  // vertex to itself, every vertex used by one.
-  std::vector<std::pair<size_t, size_t>> Edges;
-  // Set by a parser that stopped counting on a huge model: the counts are then lower bounds.
-  bool CountsAreLowerBounds = false;
-};
-
-// A whole model file's bytes into a wireframe; false, with the reason, for bytes that are not
-// a model of the parser's format. Any bytes may be given: memory and time must grow with
-// their length only.
-using ImportParser = bool (*)(std::string_view bytes, const ImportOptions& options,
-                              Wireframe& wireframe, ImportError& error);
+// A whole model file's bytes into a mesh; false, with the reason, for bytes that are not a
+// model of the parser's format. Any bytes may be given: memory and time must be bounded by
+// their length.
+using ImportParser = bool (*)(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
+                              ImportError& error);
 
 struct Importer {
   std::string_view Extension;  // lower case, with its dot: ".obj"
@@ -54,11 +58,35 @@ struct Importer {
 // Every importer; the first is the default.
 std::span<const Importer> Importers();
 
-// The importer of the file name's extension, whatever its case. A name that no importer
-// claims is read as Wavefront OBJ, the first, as the tool has always read every model.
+// The importer of the file name's extension, whatever its case: a row of the table, else
+// Assimp's when Assimp reads files of that extension. A name that nothing claims is read as
+// Wavefront OBJ, the first, as the tool has always read every model.
 const Importer& ImporterFor(std::string_view fileName);
 
-// The parser's wireframe, refused unless it fits an object file (at most 40 vertices and 70
-// edges, at least one edge), fitted to size when asked, as the values of an object file.
+// The importer that reads every format through Assimp, OBJ too.
+const Importer& AssimpImporter();
+
+// What an import found and did, for the tool to tell and to draw.
+struct ImportReport {
+  size_t Vertices = 0, Edges = 0;  // of the model's outlines
+  size_t DegenerateFaces = 0;
+  bool Fitted = false;  // reduced by FitWireframe
+  FitReport Fit;
+  // The model as read and cleaned, and how its coordinates became the object file's: each
+  // coordinate c became (c - Centre) x Factor.
+  Mesh Model;
+  std::array<long double, 3> Centre{};
+  long double Factor = 1;
+};
+
+// The parser's mesh as an object file's values: its outlines (see OutlineOf), refused unless
+// they fit an object file (at most 40 vertices and 70 edges, at least one edge) or reduced to
+// fit when asked, fitted to size when asked.
+bool ImportModel(const Importer& importer, std::string_view bytes, const ImportOptions& options,
+                 ModelText& model, ImportReport& report, ImportError& error);
 bool ImportModel(const Importer& importer, std::string_view bytes, const ImportOptions& options,
                  ModelText& model, ImportError& error);
+
+// "1839 vertices, 5511 edges -> 40 vertices, 70 edges; largest deviation 2.1 % of the model's
+// size" for a fitted import.
+std::string DescribeFit(const ImportReport& report, size_t vertices, size_t edges);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -17,7 +18,7 @@ namespace {
 // Limits that keep memory bounded whatever the text holds; real models a wireframe can show
 // are far below them.
 constexpr size_t MaxObjVertices = 1'000'000;
-constexpr size_t MaxCountedEdges = 1'000'000;
+constexpr size_t MaxObjCorners = 16'000'000;
 
 std::string Quote(std::string_view word) { return Quoted(Shortened(word)); }
 
@@ -40,7 +41,7 @@ bool ParseInteger(std::string_view word, int64_t& value) {
 
 class ObjReader {
  public:
-  explicit ObjReader(ImportError& error) : error_(error) {}
+  ObjReader(const ImportOptions& options, ImportError& error) : options_(options), error_(error) {}
 
   bool Line(int number, std::string_view line) {
     lineNumber_ = number;
@@ -50,39 +51,47 @@ class ObjReader {
     if (element == "v") return Vertex(words);
     if (element == "f") return Chain(words, true);
     if (element == "l") return Chain(words, false);
+    if (element == "o" || element == "g") return Name(words, element == "o");
     return true;
   }
 
-  bool Finish(Wireframe& wireframe) {
+  bool Finish(Mesh& mesh) {
     lineNumber_ = 0;
-    if (edges_.empty()) return Fail("the model has no faces or lines, so no edges to draw");
-    wireframe = {};
-    wireframe.CountsAreLowerBounds = edges_.size() >= MaxCountedEdges;
-    // The vertices keep the order of their v lines, so a model numbers its vertices as the
-    // tool that wrote it did; those no edge uses are left out.
-    size_t numbered = 0;
-    for (size_t index = 0; index < vertices_.size(); ++index) {
-      if (number_[index] == 0) continue;
-      number_[index] = ++numbered;
-      wireframe.Vertices.push_back(vertices_[index]);
+    if (!options_.Object.empty() && !named_) {
+      return Fail("the model has no object or group named " + Quote(options_.Object) +
+                  " (see --list)");
     }
-    for (auto& [from, to] : edges_) {
-      from = number_[from] - 1;
-      to = number_[to] - 1;
+    for (const Listed& listed : listed_) {
+      mesh_.Objects.push_back(
+          {listed.Name, listed.Depth, listed.Points.size(), listed.Faces, listed.Lines});
     }
-    wireframe.Edges = std::move(edges_);
+    mesh_.HasLoosePoints = usedPoints_ < mesh_.Points.size();
+    mesh = std::move(mesh_);
     return true;
   }
 
  private:
+  const ImportOptions& options_;
   ImportError& error_;
   int lineNumber_ = 0;
-  std::vector<Point3D> vertices_;
-  // Per OBJ vertex, 0 while no edge uses it; at the end its number in the wireframe, counted
-  // from 1.
-  std::vector<size_t> number_;
-  std::vector<std::pair<size_t, size_t>> edges_;
-  std::unordered_set<uint64_t> seen_;
+  Mesh mesh_;
+  std::vector<bool> used_;
+  size_t usedPoints_ = 0;
+
+  // Objects ("o") and groups ("g") for listing and picking: a group within an object is
+  // listed below it.
+  struct Listed {
+    std::string Name;
+    int Depth = 0;
+    std::unordered_set<uint32_t> Points;
+    size_t Faces = 0, Lines = 0;
+  };
+  std::vector<Listed> listed_;
+  std::unordered_map<std::string, size_t> listedAt_;
+  size_t object_ = SIZE_MAX;    // the listing of the current object
+  std::vector<size_t> groups_;  // and of the current groups
+  bool picked_ = true;          // whether the current elements are the ones asked for
+  bool named_ = false;          // whether the name asked for was met
 
   bool Fail(std::string message) {
     error_.Line = lineNumber_;
@@ -90,15 +99,49 @@ class ObjReader {
     return false;
   }
 
+  size_t ListingOf(const std::string& name, int depth) {
+    const std::string key =
+        std::to_string(depth) + (depth > 0 ? listed_[object_].Name : "") + '\n' + name;
+    const auto [at, added] = listedAt_.try_emplace(key, listed_.size());
+    if (added) listed_.push_back({name, depth, {}, 0, 0});
+    return at->second;
+  }
+
+  bool Name(Words& words, bool object) {
+    std::vector<std::string> names;
+    std::string_view word;
+    while (words.Next(word)) names.emplace_back(Shortened(word, 200));
+    if (object) {
+      // An object's name may hold spaces.
+      std::string name;
+      for (const std::string& part : names) name += (name.empty() ? "" : " ") + part;
+      object_ = name.empty() ? SIZE_MAX : ListingOf(name, 0);
+      groups_.clear();
+    } else {
+      groups_.clear();
+      for (const std::string& name : names) {
+        groups_.push_back(ListingOf(name, object_ == SIZE_MAX ? 0 : 1));
+      }
+    }
+    picked_ = options_.Object.empty();
+    if (object_ != SIZE_MAX && listed_[object_].Name == options_.Object) picked_ = true;
+    for (const size_t group : groups_) {
+      if (listed_[group].Name == options_.Object) picked_ = true;
+    }
+    named_ = named_ || (picked_ && !options_.Object.empty());
+    return true;
+  }
+
   bool Vertex(Words& words) {
-    if (vertices_.size() >= MaxObjVertices) {
+    if (mesh_.Points.size() >= MaxObjVertices) {
       return Fail("more than " + std::to_string(MaxObjVertices) + " vertices");
     }
-    Point3D p;
-    for (Float48* coordinate : {&p.X, &p.Y, &p.Z}) {
+    Vec3 p;
+    for (double& coordinate : p) {
       std::string_view word;
       if (!words.Next(word)) return Fail("a vertex needs three coordinates \"v x y z\"");
-      switch (Float48::Parse(word, *coordinate)) {
+      Float48 value;
+      switch (Float48::Parse(word, value)) {
         case Float48::ParseStatus::Ok:
           break;
         case Float48::ParseStatus::OutOfRange:
@@ -107,9 +150,10 @@ class ObjReader {
         case Float48::ParseStatus::Syntax:
           return Fail("the coordinate " + Quote(word) + " is not a number");
       }
+      coordinate = static_cast<double>(value.ToLongDouble());
     }
-    vertices_.push_back(p);
-    number_.push_back(0);
+    mesh_.Points.push_back(p);
+    used_.push_back(false);
     return true;
   }
 
@@ -135,7 +179,7 @@ class ObjReader {
     if (!ParseInteger(parts[0], value)) {
       return Fail("the corner " + Quote(word) + " is not of the form v, v/vt, v/vt/vn or v//vn");
     }
-    const auto defined = static_cast<int64_t>(vertices_.size());
+    const auto defined = static_cast<int64_t>(mesh_.Points.size());
     if (value == 0) return Fail("vertex number 0 in " + Quote(word) + ": vertices count from 1");
     const int64_t resolved = value > 0 ? value - 1 : defined + value;
     if (resolved < 0 || resolved >= defined) {
@@ -148,39 +192,50 @@ class ObjReader {
 
   // A face (closed) or a line (open) through its corners.
   bool Chain(Words& words, bool closed) {
-    size_t corners = 0, first = 0, previous = 0;
+    std::vector<uint32_t> corners;
     std::string_view word;
     while (words.Next(word)) {
       size_t index = 0;
       if (!Corner(word, index)) return false;
-      if (++corners == 1) {
-        first = index;
-      } else {
-        AddEdge(previous, index);
+      if (mesh_.Corners.size() + corners.size() >= MaxObjCorners) {
+        return Fail("more than " + std::to_string(MaxObjCorners) +
+                    " corners of faces and points of lines");
       }
-      previous = index;
+      corners.push_back(static_cast<uint32_t>(index));
     }
-    if (closed && corners < 3) return Fail("a face needs at least three corners");
-    if (!closed && corners < 2) return Fail("a line needs at least two points");
-    if (closed) AddEdge(previous, first);
+    if (closed && corners.size() < 3) return Fail("a face needs at least three corners");
+    if (!closed && corners.size() < 2) return Fail("a line needs at least two points");
+    if (!picked_) return true;
+    for (const uint32_t corner : corners) {
+      if (!used_[corner]) {
+        used_[corner] = true;
+        ++usedPoints_;
+      }
+    }
+    if (closed) {
+      mesh_.AddFace(corners);
+    } else {
+      for (size_t i = 1; i < corners.size(); ++i) mesh_.AddLine(corners[i - 1], corners[i]);
+    }
+    if (object_ != SIZE_MAX) Count(listed_[object_], corners, closed);
+    for (const size_t group : groups_) Count(listed_[group], corners, closed);
     return true;
   }
 
-  // Past the counting limit the model is refused anyway, so further edges are not kept.
-  void AddEdge(size_t from, size_t to) {
-    if (from == to || edges_.size() >= MaxCountedEdges) return;
-    const uint64_t key = (uint64_t{std::min(from, to)} << 32) | std::max(from, to);
-    if (!seen_.insert(key).second) return;
-    edges_.emplace_back(from, to);
-    number_[from] = number_[to] = 1;
+  static void Count(Listed& listed, const std::vector<uint32_t>& corners, bool closed) {
+    listed.Points.insert(corners.begin(), corners.end());
+    if (closed) {
+      ++listed.Faces;
+    } else {
+      listed.Lines += corners.size() - 1;
+    }
   }
 };
 
 }  // namespace
 
-bool ParseObj(std::string_view text, const ImportOptions&, Wireframe& wireframe,
-              ImportError& error) {
-  ObjReader reader(error);
+bool ParseObj(std::string_view text, const ImportOptions& options, Mesh& mesh, ImportError& error) {
+  ObjReader reader(options, error);
   // A backslash at the end of a line joins the next one to it; the joined line is reported by
   // the number of its first line.
   std::string joined;
@@ -202,5 +257,5 @@ bool ParseObj(std::string_view text, const ImportOptions&, Wireframe& wireframe,
     }
     if (!reader.Line(lineNumber, line)) return false;
   }
-  return reader.Finish(wireframe);
+  return reader.Finish(mesh);
 }

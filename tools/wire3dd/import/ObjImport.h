@@ -1,20 +1,18 @@
-// Wavefront OBJ models as wireframes: the vertices that faces and lines use and the edges
-// between them.
+// Wavefront OBJ models: their vertices, faces and lines, and their objects and groups.
 #pragma once
 
 #include <string_view>
 
 #include "Importer.h"
 
-// Reads `v` (the first three numbers), `f` and `l` elements; every other element is ignored.
-// Face and line corners may be written v, v/vt, v/vt/vn or v//vn; negative numbers count back
-// from the last vertex read so far. Each face gives the edges between consecutive corners and
-// the closing one, each line the edges between consecutive points; an edge met again in
-// either direction, or from a vertex to itself, is not added twice. The vertices are those
-// the edges use, in the order of their v lines, and the edges keep the order and direction in
-// which they were first met. A model with no faces or lines is refused.
+// Reads `v` (the first three numbers), `f`, `l`, `o` and `g` elements; every other element is
+// ignored. Face and line corners may be written v, v/vt, v/vt/vn or v//vn; negative numbers
+// count back from the last vertex read so far. Coordinates are read to the nearest Float48,
+// so an object file keeps the very numbers the text gives, and the points keep the order of
+// their v lines, so that a model numbers its vertices as the tool that wrote it did. With
+// options.Object set, only the faces and lines of the object ("o") or group ("g") of that
+// name are read.
 //
-// Any text may be given: memory and time grow with its length only, and the number of `v`
-// elements is limited.
-bool ParseObj(std::string_view text, const ImportOptions& options, Wireframe& wireframe,
-              ImportError& error);
+// Any text may be given: memory and time grow with its length only, and the numbers of `v`
+// elements and of corners are limited.
+bool ParseObj(std::string_view text, const ImportOptions& options, Mesh& mesh, ImportError& error);

@@ -1,0 +1,163 @@
+// wire3dd import run as a user runs it on real model files: other formats through Assimp, the
+// shipped teapot refused and then fitted, its objects listed, the preview picture, and the
+// script the teapot is made by.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+#include "Harness.h"
+#include "ImageDecoding.h"
+
+namespace {
+
+std::string Data(const std::string& name) { return std::string(WIREDEMO_DATA) + "/" + name; }
+
+RunResult Tool(const std::vector<std::string>& args, const TempDirectory& dir) {
+  RunOptions options;
+  options.Args = {WIREDEMO_TOOL};
+  options.Args.insert(options.Args.end(), args.begin(), args.end());
+  options.Directory = dir.Path();
+  return RunProgram(options);
+}
+
+// A cube of twelve triangles as binary STL, every triangle with its own corners.
+std::string BinaryStlCube() {
+  std::string bytes(80, ' ');
+  const auto append = [&bytes](const void* data, size_t size) {
+    bytes.append(static_cast<const char*>(data), size);
+  };
+  const uint32_t count = 12;
+  append(&count, 4);
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : quads) {
+    const int triangles[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+    for (const auto& t : triangles) {
+      const float normal[3] = {0, 0, 0};
+      append(normal, sizeof normal);
+      for (const int corner : t) {
+        const float p[3] = {corner & 1 ? 50.0f : -50.0f, corner & 2 ? 50.0f : -50.0f,
+                            corner & 4 ? 50.0f : -50.0f};
+        append(p, sizeof p);
+      }
+      append("\0\0", 2);
+    }
+  }
+  return bytes;
+}
+
+TEST(Wire3ddImportTest, AnStlCubeGivesItsTwelveEdges) {
+  TempDirectory dir;
+  dir.WriteFile("cube.stl", BinaryStlCube());
+  const RunResult result = Tool({"import", "cube.stl", "-o", "CUBE.3DD"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+  EXPECT_EQ(result.Out, "CUBE.3DD: 8 vertices, 12 edges\n");
+  EXPECT_EQ(result.Err, "");
+  const RunResult info = Tool({"info", "CUBE.3DD"}, dir);
+  EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
+}
+
+TEST(Wire3ddImportTest, TheTeapotIsRefusedUnlessFittedAndThenLoads) {
+  TempDirectory dir;
+  const RunResult refused = Tool({"import", Data("teapot.obj"), "-o", "TEAPOT.3DD"}, dir);
+  EXPECT_EQ(refused.ShellStatus(), 1);
+  const std::string counts = "wire3dd: " + Data("teapot.obj") +
+                             ": the wireframe has 401 vertices and 768 edges; an object file "
+                             "holds at most 40 vertices and 70 edges; --fit makes it ";
+  EXPECT_EQ(refused.Err.substr(0, counts.size()), counts);
+  EXPECT_TRUE(dir.Names().empty());
+
+  const RunResult fitted =
+      Tool({"import", Data("teapot.obj"), "-o", "TEAPOT.3DD", "--size", "300", "--fit"}, dir);
+  ASSERT_EQ(fitted.ShellStatus(), 0) << fitted.Describe();
+  const std::string told =
+      "TEAPOT.3DD: 401 vertices, 768 edges \u2192 40 vertices, 70 edges; "
+      "largest deviation ";
+  EXPECT_EQ(fitted.Out.substr(0, told.size()), told);
+  EXPECT_TRUE(fitted.Out.ends_with(" % of the model's size\n")) << fitted.Out;
+  // The deviation the tool tells is the refusal's promise.
+  EXPECT_NE(refused.Err.find(
+                fitted.Out.substr(told.size(), fitted.Out.find(' ', told.size()) - told.size())),
+            std::string::npos);
+  const RunResult info = Tool({"info", "TEAPOT.3DD"}, dir);
+  EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
+
+  const RunResult lower = Tool({"import", Data("teapot.obj"), "-o", "SMALL.3DD", "--fit",
+                                "--fit-vertices", "20", "--fit-edges", "30"},
+                               dir);
+  ASSERT_EQ(lower.ShellStatus(), 0) << lower.Describe();
+  EXPECT_LE(dir.ReadFile("SMALL.3DD").size(), 6u * (2 + 3 * 20 + 2 * 30));
+}
+
+TEST(Wire3ddImportTest, ObjectsAreListedAndPicked) {
+  TempDirectory dir;
+  const RunResult list = Tool({"import", Data("teapot.obj"), "--list"}, dir);
+  EXPECT_EQ(list.ShellStatus(), 0) << list.Describe();
+  EXPECT_EQ(list.Out,
+            "body: 160 faces, 0 lines, 161 vertices\n"
+            "lid: 96 faces, 0 lines, 97 vertices\n"
+            "spout: 58 faces, 0 lines, 64 vertices\n"
+            "handle: 74 faces, 0 lines, 80 vertices\n");
+  const RunResult lid = Tool({"import", Data("teapot.obj"), "-o", "LID.3DD", "--object", "lid",
+                              "--reader", "assimp", "--fit"},
+                             dir);
+  EXPECT_EQ(lid.ShellStatus(), 0) << lid.Describe();
+  EXPECT_EQ(lid.Out.substr(0, 10), "LID.3DD: 9");
+  const RunResult none =
+      Tool({"import", Data("teapot.obj"), "-o", "X.3DD", "--object", "cup"}, dir);
+  EXPECT_EQ(none.ShellStatus(), 1);
+  EXPECT_EQ(none.Err, "wire3dd: " + Data("teapot.obj") +
+                          ": the model has no object or group named \"cup\" (see --list)\n");
+}
+
+TEST(Wire3ddImportTest, ThePreviewShowsTheObjectFileOverTheModel) {
+  TempDirectory dir;
+  const RunResult result = Tool({"import", Data("teapot.obj"), "-o", "TEAPOT.3DD", "--size", "400",
+                                 "--fit", "--preview", "preview.png"},
+                                dir);
+  ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+  ASSERT_EQ(Tool({"render", "TEAPOT.3DD", "-o", "render.png"}, dir).ShellStatus(), 0);
+  const DecodedImage preview = DecodePng(dir / "preview.png");
+  const DecodedImage render = DecodePng(dir / "render.png");
+  ASSERT_EQ(preview.Pixels.size(), 640u * 480u);
+  ASSERT_EQ(render.Pixels.size(), preview.Pixels.size());
+  // White exactly where render draws the object file; dark grey around it, nothing else.
+  size_t grey = 0;
+  for (size_t i = 0; i < preview.Pixels.size(); ++i) {
+    ASSERT_EQ(preview.Pixels[i] == 15, render.Pixels[i] == 15) << "pixel " << i;
+    grey += preview.Pixels[i] == 8;
+    ASSERT_TRUE(preview.Pixels[i] == 0 || preview.Pixels[i] == 8 || preview.Pixels[i] == 15);
+  }
+  EXPECT_GT(grey, 1000u);
+}
+
+TEST(Wire3ddImportTest, AModelAssimpCannotReadIsRefusedByName) {
+  TempDirectory dir;
+  dir.WriteFile("broken.ply", "ply\nformat ascii 1.0\nelement vertex 99\nend_header\n1 2\n");
+  const RunResult result = Tool({"import", "broken.ply", "-o", "B.3DD"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 1);
+  const std::string start = "wire3dd: broken.ply: Assimp cannot read it: ";
+  EXPECT_EQ(result.Err.substr(0, start.size()), start) << result.Err;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"broken.ply"});
+}
+
+TEST(Wire3ddImportTest, TheTeapotIsWhatItsScriptWrites) {
+  TempDirectory dir;
+  RunOptions options;
+  options.Args = {"/usr/bin/env", "python3", Data("teapot.py"), dir / "teapot.obj"};
+  const RunResult result = RunProgram(options);
+  ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+  EXPECT_EQ(dir.ReadFile("teapot.obj"), [] {
+    std::FILE* in = std::fopen(Data("teapot.obj").c_str(), "rb");
+    std::string text;
+    char buffer[4096];
+    for (size_t n; in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+      text.append(buffer, n);
+    }
+    if (in != nullptr) std::fclose(in);
+    return text;
+  }());
+}
+
+}  // namespace

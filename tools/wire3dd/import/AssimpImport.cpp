@@ -1,0 +1,291 @@
+// Reading a model through Assimp and flattening its scene graph.
+#include "AssimpImport.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+// Row-major 3 x 4: a point maps to M * (x, y, z, 1).
+using Affine = std::array<double, 12>;
+
+constexpr Affine Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+
+Affine Times(const Affine& a, const aiMatrix4x4& m) {
+  const double b[12] = {m.a1, m.a2, m.a3, m.a4, m.b1, m.b2, m.b3, m.b4, m.c1, m.c2, m.c3, m.c4};
+  Affine r{};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 4; ++col) {
+      double sum = col == 3 ? a[row * 4 + 3] : 0;
+      for (int k = 0; k < 3; ++k) sum += a[row * 4 + k] * b[k * 4 + col];
+      r[row * 4 + col] = sum;
+    }
+  }
+  return r;
+}
+
+Vec3 Apply(const Affine& m, const aiVector3D& p) {
+  Vec3 r;
+  for (int row = 0; row < 3; ++row) {
+    r[row] = m[row * 4] * p.x + m[row * 4 + 1] * p.y + m[row * 4 + 2] * p.z + m[row * 4 + 3];
+  }
+  return r;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string NameOf(const aiString& name) {
+  // Cut short, so that a hostile name cannot make the listing or a message huge.
+  constexpr size_t Shown = 200;
+  const std::string text(name.C_Str(), std::min<size_t>(name.length, Shown));
+  return name.length > Shown ? text + "..." : text;
+}
+
+class SceneFlattener {
+ public:
+  SceneFlattener(const aiScene& scene, const std::string& object, Mesh& model, std::string& error)
+      : scene_(scene), object_(object), model_(model), error_(error) {}
+
+  bool Run() {
+    if (scene_.mRootNode == nullptr) return Fail("the model has no scene to read");
+    // Depth first, without recursion, so that a deep scene graph cannot exhaust the stack.
+    struct Visit {
+      const aiNode* Node;
+      Affine Transform;
+      int Depth;
+      bool Picked;
+    };
+    std::vector<Visit> stack = {{scene_.mRootNode, Identity, 0, object_.empty()}};
+    size_t nodes = 0;
+    while (!stack.empty()) {
+      const Visit visit = stack.back();
+      stack.pop_back();
+      if (++nodes > MaxAssimpNodes) {
+        return Fail("the scene has more than " + std::to_string(MaxAssimpNodes) + " nodes");
+      }
+      const aiNode& node = *visit.Node;
+      const Affine transform = Times(visit.Transform, node.mTransformation);
+      const bool picked = visit.Picked || NameOf(node.mName) == object_;
+      const size_t listed = model_.Objects.size();
+      model_.Objects.push_back({NameOf(node.mName), visit.Depth});
+      for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+        if (node.mMeshes == nullptr || scene_.mMeshes == nullptr ||
+            node.mMeshes[i] >= scene_.mNumMeshes || scene_.mMeshes[node.mMeshes[i]] == nullptr) {
+          return Fail("a node names a mesh that the model does not have");
+        }
+        const aiMesh& mesh = *scene_.mMeshes[node.mMeshes[i]];
+        NamedObject counts = Count(mesh);
+        counts.Name = NameOf(mesh.mName);
+        counts.Depth = visit.Depth + 1;
+        AddCounts(listed, counts);
+        if (!counts.Name.empty()) model_.Objects.push_back(counts);
+        if ((picked || counts.Name == object_) && !Add(mesh, transform)) return false;
+      }
+      // Children in their order, so pushed last to first.
+      for (unsigned i = node.mChildren == nullptr ? 0 : node.mNumChildren; i-- > 0;) {
+        if (node.mChildren[i] == nullptr) continue;
+        stack.push_back({node.mChildren[i], transform, visit.Depth + 1, picked});
+      }
+      parents_.push_back({listed, visit.Depth});
+    }
+    // Nodes without geometry below them are not worth listing.
+    std::vector<NamedObject> listed;
+    for (const NamedObject& entry : model_.Objects) {
+      if (!entry.Name.empty() && (entry.Points > 0)) listed.push_back(entry);
+    }
+    model_.Objects = std::move(listed);
+    if (!object_.empty() && !found_) {
+      std::set<std::string> names;
+      for (const NamedObject& entry : model_.Objects) names.insert(entry.Name);
+      if (names.count(object_) == 0) {
+        return Fail("the model has no object named \"" + object_ + "\" (see --list)");
+      }
+    }
+    return true;
+  }
+
+ private:
+  const aiScene& scene_;
+  const std::string& object_;
+  Mesh& model_;
+  std::string& error_;
+  bool found_ = false;
+  // For each listed node, where it is in the listing and its depth, in the order visited.
+  std::vector<std::pair<size_t, int>> parents_;
+
+  bool Fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+
+  static NamedObject Count(const aiMesh& mesh) {
+    NamedObject counts;
+    counts.Points = mesh.mNumVertices;
+    for (unsigned f = 0; mesh.mFaces != nullptr && f < mesh.mNumFaces; ++f) {
+      const unsigned n = mesh.mFaces[f].mNumIndices;
+      counts.Faces += n >= 3;
+      counts.Lines += n == 2;
+    }
+    return counts;
+  }
+
+  // A mesh's counts go to the node that places it and to every node above it. The visited
+  // nodes that are still open are those of smaller depth, latest first.
+  void AddCounts(size_t node, const NamedObject& counts) {
+    const auto add = [&counts](NamedObject& entry) {
+      entry.Points += counts.Points;
+      entry.Faces += counts.Faces;
+      entry.Lines += counts.Lines;
+    };
+    add(model_.Objects[node]);
+    int depth = model_.Objects[node].Depth;
+    for (auto at = parents_.rbegin(); at != parents_.rend() && depth > 0; ++at) {
+      if (at->second < depth) {
+        add(model_.Objects[at->first]);
+        depth = at->second;
+      }
+    }
+  }
+
+  bool Add(const aiMesh& mesh, const Affine& transform) {
+    found_ = true;
+    Mesh& out = model_;
+    if (mesh.mNumVertices > 0 && mesh.mVertices == nullptr) {
+      return Fail("a mesh of the model has no vertex positions");
+    }
+    if (out.Points.size() + mesh.mNumVertices > MaxAssimpPoints) {
+      return Fail("the model has more than " + std::to_string(MaxAssimpPoints) +
+                  " vertices, with every placement of its meshes counted");
+    }
+    const auto base = static_cast<uint32_t>(out.Points.size());
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+      const Vec3 p = Apply(transform, mesh.mVertices[v]);
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+        return Fail("a vertex of the model has a coordinate that is not a finite number");
+      }
+      out.Points.push_back(p);
+    }
+    if (mesh.mNumFaces > 0 && mesh.mFaces == nullptr)
+      return Fail("a mesh of the model has no faces");
+    std::vector<uint32_t> corners;
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      const aiFace& face = mesh.mFaces[f];
+      if (face.mNumIndices > 0 && face.mIndices == nullptr) {
+        return Fail("a face of the model has no corners");
+      }
+      if (out.Corners.size() + face.mNumIndices > MaxAssimpCorners) {
+        return Fail("the model has more than " + std::to_string(MaxAssimpCorners) +
+                    " face corners, with every placement of its meshes counted");
+      }
+      corners.clear();
+      for (unsigned c = 0; c < face.mNumIndices; ++c) {
+        if (face.mIndices[c] >= mesh.mNumVertices) {
+          return Fail("a face of the model uses a vertex that its mesh does not have");
+        }
+        corners.push_back(base + face.mIndices[c]);
+      }
+      if (corners.size() == 1) {
+        out.HasLoosePoints = true;
+      } else if (corners.size() == 2) {
+        out.AddLine(corners[0], corners[1]);
+      } else if (corners.size() >= 3) {
+        out.AddFace(corners);
+      }
+    }
+    return true;
+  }
+};
+
+void Configure(Assimp::Importer& importer) {
+  // Pivots kept apart become helper nodes of their own in FBX scenes; folded in, the nodes
+  // are the objects their author named.
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+}
+
+// No post-processing: the faces stay the polygons their author made. Assimp's own check of
+// the scene is left out too, as it refuses point clouds and empty meshes with messages that
+// say less than ours; every count and index read here is checked as it is read.
+constexpr unsigned ReadFlags = 0;
+
+bool Flatten(const aiScene* scene, const Assimp::Importer& importer, const std::string& object,
+             Mesh& model, std::string& error) {
+  model = {};
+  if (scene == nullptr) {
+    error = importer.GetErrorString();
+    error = error.empty() ? "Assimp cannot read it" : "Assimp cannot read it: " + error;
+    // Assimp's messages name the importer and end without a full stop; keep them one line.
+    std::replace(error.begin(), error.end(), '\n', ' ');
+    if (error.size() > 300) error = error.substr(0, 300) + "...";
+    while (!error.empty() && (error.back() == ' ' || error.back() == '.')) error.pop_back();
+    return false;
+  }
+  return SceneFlattener(*scene, object, model, error).Run();
+}
+
+}  // namespace
+
+bool ReadAssimpModel(std::span<const uint8_t> bytes, const std::string& extension,
+                     const std::string& object, Mesh& model, std::string& error) {
+  Assimp::Importer importer;
+  Configure(importer);
+  const aiScene* scene =
+      importer.ReadFileFromMemory(bytes.data(), bytes.size(), ReadFlags, Lower(extension).c_str());
+  return Flatten(scene, importer, object, model, error);
+}
+
+bool ReadAssimpFile(const std::string& path, const std::string& object, Mesh& model,
+                    std::string& error) {
+  Assimp::Importer importer;
+  Configure(importer);
+  const aiScene* scene = importer.ReadFile(path, ReadFlags);
+  return Flatten(scene, importer, object, model, error);
+}
+
+bool ParseWithAssimp(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
+                     ImportError& error) {
+  error.Line = 0;
+  const size_t slash = options.Path.find_last_of('/');
+  const size_t dot = options.Path.find_last_of('.');
+  const std::string extension =
+      dot == std::string::npos || (slash != std::string::npos && dot < slash)
+          ? ""
+          : options.Path.substr(dot + 1);
+  const bool read =
+      options.Path.empty()
+          ? ReadAssimpModel({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                            extension, options.Object, mesh, error.Message)
+          : ReadAssimpFile(options.Path, options.Object, mesh, error.Message);
+  return read;
+}
+
+bool AssimpReadsExtension(const std::string& extension) {
+  return !extension.empty() && Assimp::Importer().IsExtensionSupported("." + Lower(extension));
+}
+
+std::string AssimpExtensions() {
+  aiString list;
+  Assimp::Importer().GetExtensionList(list);
+  // "*.3d;*.3ds;..." to "3d 3ds ..."
+  std::set<std::string> names;
+  std::stringstream in(list.C_Str());
+  std::string item;
+  while (std::getline(in, item, ';')) {
+    if (item.rfind("*.", 0) == 0) names.insert(Lower(item.substr(2)));
+  }
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}

@@ -1,0 +1,39 @@
+// Fitting a model that is too large for an object file: its surface simplified, then the
+// edges that show its shape best chosen within the file's limits.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "Deviation.h"
+#include "Mesh.h"
+#include "Outline.h"
+
+struct FitOptions {
+  size_t MaxVertices = 40;
+  size_t MaxEdges = 70;
+  double FlatAngle = DefaultFlatAngle;
+};
+
+struct FitReport {
+  size_t Parts = 0;       // pieces of the model that share no point
+  size_t PartsKept = 0;   // of them, those with at least one edge in the wireframe
+  ::Deviation Deviation;  // of the model's points from the fitted wireframe
+};
+
+// A wireframe of at most MaxVertices vertices and MaxEdges edges for a cleaned mesh (see
+// CleanMesh), every vertex one of the mesh's own points.
+//
+// The faces are simplified by quadric error collapses (meshoptimizer; its sloppy clustering
+// where the collapses stop short), to several vertex counts around the limit. From each
+// simplified surface the edges are chosen one by one: first a loop of three edges for every
+// part (the largest parts first, as many as the limits hold), then always the edge that
+// brings the model's points nearest to the wireframe, weighted towards creases and
+// silhouette edges (the larger the angle between the faces at an edge, the more often it
+// outlines the turning model). Edges between faces of one plane are never chosen. Of the
+// candidates the one nearest to the model wins. Line segments are clustered on a grid and
+// compete with the surface's edges.
+//
+// False, with the reason, when nothing of the mesh can be drawn within the limits.
+bool FitWireframe(const Mesh& clean, const FitOptions& options, Wireframe& fitted,
+                  FitReport& report, std::string& error);
