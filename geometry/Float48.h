@@ -197,8 +197,18 @@ class Float48 {
   static_assert(std::numeric_limits<double>::is_iec559 &&
                 std::numeric_limits<double>::digits == 53);
   static constexpr uint64_t DoubleExponentBias = uint64_t{512} << 52;
+  // The web build's libc++ (Emscripten 3.1) has no std::bit_cast; its compiler has the
+  // builtin that the standard one is made of.
+  template <typename To, typename From>
+  static constexpr To BitCast(From from) {
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(from);
+#else
+    return __builtin_bit_cast(To, from);
+#endif
+  }
   static constexpr double AsDouble(uint64_t magnitude) {
-    return std::bit_cast<double>((magnitude << 13) + DoubleExponentBias);
+    return BitCast<double>((magnitude << 13) + DoubleExponentBias);
   }
   // A positive double's bits, rounded on the first of the 13 dropped bits with the carry
   // running into the exponent, as a magnitude whose exponent is the given amount too high.
@@ -227,8 +237,8 @@ class Float48 {
     // smallest magnitude round to magnitudes below it too.
     const uint64_t truncated = (smaller << 13) & (~uint64_t{0} << (5 + gap));
     const uint64_t differ = ((a.bits_ ^ b.bits_) & SignBit) << 16;  // the double's sign bit
-    const double aligned = std::bit_cast<double>((truncated + DoubleExponentBias) | differ);
-    const auto sum = std::bit_cast<uint64_t>(AsDouble(larger) + aligned);
+    const double aligned = BitCast<double>((truncated + DoubleExponentBias) | differ);
+    const auto sum = BitCast<uint64_t>(AsDouble(larger) + aligned);
     return PackMagnitude(sign, RoundedMagnitude(sum, 512));
   }
 
@@ -257,7 +267,7 @@ class Float48 {
     // the exact quotient gives, unless it lies exactly halfway: the exact quotient, never
     // halfway itself, may then lie on either side.
     const auto quotient =
-        std::bit_cast<uint64_t>(AsDouble(a.bits_ & ~SignBit) / AsDouble(b.bits_ & ~SignBit));
+        BitCast<uint64_t>(AsDouble(a.bits_ & ~SignBit) / AsDouble(b.bits_ & ~SignBit));
     if ((quotient & 0x1FFF) == 0x1000) return DivideExactly(a, b);
     // The biases cancel: the double is the quotient itself, its exponent field E + 894.
     return PackMagnitude((a.bits_ ^ b.bits_) & SignBit, RoundedMagnitude(quotient, 894));
