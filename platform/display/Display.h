@@ -12,7 +12,7 @@ class Display {
  public:
   virtual ~Display() = default;
 
-  // Its name in the table of displays: "headless", "terminal" or "window".
+  // Its name in the table of displays: "headless", "terminal", "window" or "web".
   virtual const char* Name() const = 0;
 
   // Takes the screen over. False when this display cannot run here; nothing is changed then.
@@ -47,3 +47,4 @@ class Display {
 std::unique_ptr<Display> MakeHeadlessDisplay();
 std::unique_ptr<Display> MakeTerminalDisplay();
 std::unique_ptr<Display> MakeWindowDisplay();  // built with SDL2 only
+std::unique_ptr<Display> MakeWebDisplay();     // built with Emscripten only

@@ -1,5 +1,5 @@
 // The displays in the order the automatic choice walks them: a window where one opens, else
-// the terminal, else headless, which says so.
+// the terminal, else headless, which says so; in a web page, the page's canvas.
 #include "DisplayTable.h"
 
 #include <unistd.h>
@@ -13,9 +13,11 @@ namespace {
 
 bool Always() { return true; }
 
+#ifndef __EMSCRIPTEN__
 // The picture goes to the terminal on standard output, or to the keyboard's terminal where
 // standard output is a pipe or a file.
 bool TerminalAtHand() { return isatty(STDOUT_FILENO) == 1 || isatty(STDIN_FILENO) == 1; }
+#endif
 
 // Chosen for want of anything better, headless would leave a person before a blank screen,
 // wondering how to stop it.
@@ -23,10 +25,15 @@ constexpr std::string_view HeadlessNotice =
     "no display: running headless; press Enter or Ctrl+D to stop\n";
 
 constexpr std::array DisplayRows{
+#ifdef __EMSCRIPTEN__
+    // In the page, standard output is its text panel: no terminal to draw in.
+    DisplayEntry{"web", MakeWebDisplay, Always},
+#else
 #ifdef WIREDEMO_HAVE_SDL
     DisplayEntry{"window", MakeWindowDisplay, Always},
 #endif
     DisplayEntry{"terminal", MakeTerminalDisplay, TerminalAtHand},
+#endif
     DisplayEntry{"headless", MakeHeadlessDisplay, Always},
 };
 

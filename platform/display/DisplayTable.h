@@ -9,7 +9,7 @@
 #include "Display.h"
 
 struct DisplayEntry {
-  // The name a program asks for it by ("headless", "terminal", "window").
+  // The name a program asks for it by ("headless", "terminal", "window", "web").
   const char* Name;
   // A display that has not been opened yet.
   std::unique_ptr<Display> (*Make)();

@@ -38,8 +38,10 @@ constexpr std::array<int, 6> CrashSignalNumbers{SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // give the terminal back too, unless the program has a use of its own for them.
 constexpr std::array<int, 7> OtherEndingSignalNumbers{SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM,
                                                       SIGPROF, SIGSYS,  SIGTRAP};
+#ifndef __EMSCRIPTEN__
 // Room for the crash handler when the fault was running out of stack.
 alignas(16) char crashStack[64 * 1024];
+#endif
 
 // Async-signal-safe. The default action of the signal, raised again, ends the process the
 // way its sender expects; the _exit only follows if that somehow did not. A file being
@@ -77,6 +79,8 @@ void OnTerminationSignal(int signal) {
 void OnCrashSignal(int signal) { EndFromSignalHandler(signal); }
 
 void InstallCrashHandlers() {
+  // In a browser a fault ends the program without a signal, and there is no sigaltstack.
+#ifndef __EMSCRIPTEN__
   stack_t current{};
   if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
     stack_t ours{};
@@ -84,6 +88,7 @@ void InstallCrashHandlers() {
     ours.ss_size = sizeof crashStack;
     sigaltstack(&ours, nullptr);
   }
+#endif
   struct sigaction action {};
   action.sa_handler = OnCrashSignal;
   sigemptyset(&action.sa_mask);
