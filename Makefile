@@ -1,11 +1,16 @@
 # The two commands for users: `make run` and `make test`; `make bench` for the figures,
-# `make fuzz` and `make longrun` for the reliability runs; `make package` for a .deb.
+# `make fuzz` and `make longrun` for the reliability runs; `make package` for a .deb;
+# `make web` and `make serve` for the demo in a web page.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FRAMES ?= 1000000
+WEB_PORT ?= 8000
+# Emscripten's JavaScript optimiser needs Debian's node modules, which a node of another origin
+# on the path does not look for.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: run test bench fuzz longrun package build clean
+.PHONY: run test bench fuzz longrun package web web-page serve build clean
 
 build:
 	@scripts/deps build
@@ -17,6 +22,8 @@ run: build
 
 test:
 	@scripts/deps test
+	@if scripts/deps web; then $(MAKE) --no-print-directory web-page; \
+	else echo "make test: the page's tests are skipped: Emscripten cannot be installed here" >&2; fi
 	@cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
@@ -45,6 +52,19 @@ package:
 	@cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF -DWIREDEMO_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build/package -j $(JOBS)
 	cd build/package && cpack -G DEB
+
+# The demo as a web page: build/web/index.html, wiredemo.js and wiredemo.wasm.
+web:
+	@scripts/deps web
+	@$(MAKE) --no-print-directory web-page
+
+web-page:
+	@$(WEB_ENV) emcmake cmake -S . -B build/wasm -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_WEB_DIR=$(CURDIR)/build/web >/dev/null
+	@$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
+
+# The page on http://127.0.0.1:WEB_PORT/ until Ctrl+C.
+serve: web
+	python3 web/serve.py build/web $(WEB_PORT)
 
 clean:
 	rm -rf build

@@ -1,0 +1,363 @@
+// The page around the demo. Every run is a fresh instance of the program (WireDemo, made by
+// Emscripten above this script), handed its screen (the canvas), its keyboard (keys, clicks
+// and taps on the page), its console (the text panel) and its two object files, the shipped
+// models or the user's own.
+(function () {
+  "use strict";
+
+  const Width = 640;
+  const Height = 480;
+  const SlotNames = ["OBJ1.3DD", "OBJ2.3DD"];
+  // Keys that change how other keys read. Pressed alone they are no key, as on the PC, and
+  // the Alt of Alt+Enter does not end the demo.
+  const ModifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super",
+    "Hyper", "Fn", "FnLock", "CapsLock", "NumLock", "ScrollLock", "Symbol", "SymbolLock"]);
+
+  const screen = document.getElementById("screen");
+  const canvas = document.getElementById("canvas");
+  const context = canvas.getContext("2d", { alpha: false });
+  const text = document.getElementById("text");
+  const consolePanel = document.getElementById("console");
+  const endedLine = document.getElementById("ended");
+  const statusLine = document.getElementById("status");
+  const fileButton = document.getElementById("files");
+  const fullScreenButton = document.getElementById("fullscreen");
+
+  const params = new URLSearchParams(location.search);
+  // A test hook, and a way to show a still: the key test after that many frames answers yes.
+  const stopAfterFrames = WholeNumber(params.get("frames"));
+
+  // What each slot holds for the next run: the model built into the program, a file of the
+  // user's (bytes), or nothing at all, so that the demo finds no file there.
+  const slots = SlotNames.map(() => ({ kind: "shipped" }));
+
+  // What the page shows of the runs, for whoever watches it from outside (tests, benchmarks).
+  const shown = (window.wiredemo = {
+    state: "starting", // "running", then "ended"
+    runs: 0,
+    frames: 0, // key tests of this run: one a frame
+    exitCode: null,
+    console: "", // what this run wrote to the console, byte for byte (one character a byte)
+  });
+
+  let compiled = null; // the program, compiled once and made anew for every run
+  let run = null;
+
+  function WholeNumber(value) {
+    if (value === null || !/^[0-9]{1,9}$/.test(value)) return 0;
+    return Number(value);
+  }
+
+  function IsControl(target) {
+    return target instanceof Element && target.closest("button, input, label, a, select") !== null;
+  }
+
+  // Graphics mode shows the canvas; text mode the text panel, blank as the PC left it.
+  function ShowGraphics() {
+    text.hidden = true;
+    canvas.hidden = false;
+    FitCanvas();
+  }
+
+  function ShowText() {
+    canvas.hidden = true;
+    text.hidden = false;
+  }
+
+  // The largest whole scale of device pixels that fits; a screen smaller than 640 x 480 gets
+  // the picture shrunk to fit instead.
+  function FitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const across = (screen.clientWidth * ratio) / Width;
+    const down = (screen.clientHeight * ratio) / Height;
+    const fits = Math.min(across, down);
+    const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
+    canvas.style.width = (Width * scale) / ratio + "px";
+    canvas.style.height = (Height * scale) / ratio + "px";
+  }
+
+  function ToggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (screen.requestFullscreen) {
+      screen.requestFullscreen().catch(() => {});
+    }
+  }
+
+  function Describe(slot, index) {
+    const name = SlotNames[index];
+    if (slot.kind === "file") return name + ": " + slot.name;
+    if (slot.kind === "missing") return name + ": none (" + slot.why + ")";
+    return name + ": shipped";
+  }
+
+  function ShowSlots() {
+    statusLine.textContent = slots.map(Describe).join(" · ");
+  }
+
+  // The console: each byte the program writes, shown as the text screen shows it.
+  function ConsoleByte(thisRun, byte) {
+    if (run !== thisRun) return;
+    const character = String.fromCharCode(byte);
+    shown.console += character;
+    consolePanel.textContent = shown.console;
+  }
+
+  function ClearConsole() {
+    shown.console = "";
+    consolePanel.textContent = "";
+  }
+
+  function Paint(thisRun) {
+    if (!thisRun.image || thisRun.firstRow >= thisRun.endRow) return;
+    const rows = thisRun.endRow - thisRun.firstRow;
+    context.putImageData(thisRun.image, 0, 0, 0, thisRun.firstRow, Width, rows);
+    thisRun.firstRow = Height;
+    thisRun.endRow = 0;
+  }
+
+  function PaintEachAnimationFrame(thisRun) {
+    if (!thisRun.screenOpen) return;
+    Paint(thisRun);
+    requestAnimationFrame(() => PaintEachAnimationFrame(thisRun));
+  }
+
+  // What the web display of the program calls; see platform's WebDisplay.
+  function PageHooks(thisRun) {
+    return {
+      openScreen(memory, pixels, width, height) {
+        if (run !== thisRun || width !== Width || height !== Height) return false;
+        thisRun.image = new ImageData(new Uint8ClampedArray(memory, pixels, width * height * 4),
+          width, height);
+        thisRun.screenOpen = true;
+        thisRun.firstRow = Height;
+        thisRun.endRow = 0;
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, Width, Height);
+        ShowGraphics();
+        requestAnimationFrame(() => PaintEachAnimationFrame(thisRun));
+        return true;
+      },
+      showRows(firstRow, endRow) {
+        thisRun.firstRow = Math.min(thisRun.firstRow, firstRow);
+        thisRun.endRow = Math.max(thisRun.endRow, endRow);
+      },
+      keyPressed() {
+        thisRun.frames += 1;
+        if (run === thisRun) shown.frames = thisRun.frames;
+        if (stopAfterFrames > 0 && thisRun.frames >= stopAfterFrames) return true;
+        return thisRun.keyWaiting;
+      },
+      // Back to text mode: the last picture stays in the canvas, the text screen is blank.
+      closeScreen() {
+        Paint(thisRun);
+        thisRun.screenOpen = false;
+        if (run !== thisRun) return;
+        ShowText();
+        ClearConsole();
+      },
+    };
+  }
+
+  function Ended(thisRun, how) {
+    if (thisRun.over) return;
+    thisRun.over = true;
+    thisRun.screenOpen = false;
+    if (run !== thisRun) return;
+    ShowText();
+    shown.state = "ended";
+    endedLine.textContent = how + " — press a key to run again";
+    endedLine.hidden = false;
+    if (thisRun.runAgain) StartRun();
+  }
+
+  // The models of the slots become the program's files before its main begins.
+  function PutModels(module) {
+    slots.forEach((slot, index) => {
+      const path = "/" + SlotNames[index];
+      if (slot.kind === "file") module.FS.writeFile(path, slot.bytes);
+      if (slot.kind === "missing") module.FS.unlink(path);
+    });
+  }
+
+  function Compiled() {
+    if (!compiled) {
+      compiled = fetch("wiredemo.wasm", { credentials: "same-origin" })
+        .then((response) => {
+          if (!response.ok) throw new Error("wiredemo.wasm: " + response.status);
+          return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.compile(bytes));
+      compiled.catch(() => {
+        compiled = null;
+      });
+    }
+    return compiled;
+  }
+
+  function StartRun() {
+    if (run && !run.over) return;
+    const thisRun = {
+      over: false,
+      keyWaiting: false,
+      runAgain: false,
+      screenOpen: false,
+      frames: 0,
+      image: null,
+      firstRow: Height,
+      endRow: 0,
+    };
+    run = thisRun;
+    shown.runs += 1;
+    shown.state = "running";
+    shown.frames = 0;
+    shown.exitCode = null;
+    ClearConsole();
+    endedLine.hidden = true;
+    ShowText();
+    ShowSlots();
+
+    WireDemo({
+      wiredemoPage: PageHooks(thisRun),
+      stdout: (byte) => ConsoleByte(thisRun, byte),
+      stderr: (byte) => ConsoleByte(thisRun, byte),
+      print: (line) => console.log(line),
+      printErr: (line) => console.warn(line),
+      instantiateWasm(imports, receive) {
+        Compiled()
+          .then((module) => WebAssembly.instantiate(module, imports))
+          .then((instance) => receive(instance))
+          .catch((error) => Ended(thisRun, "could not start: " + error.message));
+        return {};
+      },
+      onRuntimeInitialized() {
+        PutModels(this);
+      },
+      onExit(code) {
+        if (run === thisRun) shown.exitCode = code;
+        Ended(thisRun, "ended with exit code " + code);
+      },
+      onAbort(what) {
+        Ended(thisRun, "stopped: " + what);
+      },
+    }).catch((error) => Ended(thisRun, "stopped: " + error));
+  }
+
+  // A key while the demo runs ends it, as a key did on the PC; after the end a key runs it
+  // again. A held key's repeats do neither.
+  function Key(event) {
+    if (!run) return;
+    if (!run.over) {
+      run.keyWaiting = true;
+      if (!event.ctrlKey && !event.metaKey) event.preventDefault();
+    } else if (!event.repeat) {
+      StartRun();
+    }
+  }
+
+  window.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && event.altKey) {
+      event.preventDefault();
+      if (!event.repeat) ToggleFullScreen();
+      return;
+    }
+    if (ModifierKeys.has(event.key) || IsControl(event.target)) return;
+    Key(event);
+  });
+
+  document.addEventListener("pointerdown", (event) => {
+    if (IsControl(event.target)) return;
+    Key(event);
+  });
+
+  fullScreenButton.addEventListener("click", ToggleFullScreen);
+  document.addEventListener("fullscreenchange", FitCanvas);
+  new ResizeObserver(FitCanvas).observe(screen);
+
+  // Files named OBJ1.3DD or OBJ2.3DD take their own slot, others the first slots left, in
+  // their order; a third file has no place.
+  async function TakeFiles(fileList) {
+    const files = Array.from(fileList);
+    if (files.length === 0) return;
+    const places = [null, null];
+    const others = [];
+    for (const file of files) {
+      const index = SlotNames.indexOf(file.name.toUpperCase());
+      if (index >= 0 && places[index] === null) places[index] = file;
+      else others.push(file);
+    }
+    for (let index = 0; index < places.length; ++index) {
+      if (places[index] === null && others.length > 0) places[index] = others.shift();
+    }
+    for (let index = 0; index < places.length; ++index) {
+      const file = places[index];
+      if (file === null) continue;
+      slots[index] = { kind: "file", name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+    }
+    RunAgain();
+  }
+
+  // A run that is going is ended as a key ends it, and the next starts when it is over.
+  function RunAgain() {
+    if (run && !run.over) {
+      run.runAgain = true;
+      run.keyWaiting = true;
+    } else {
+      StartRun();
+    }
+  }
+
+  fileButton.addEventListener("change", () => {
+    TakeFiles(fileButton.files).finally(() => {
+      fileButton.value = "";
+    });
+  });
+
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+    screen.classList.add("dropping");
+  });
+  document.addEventListener("dragleave", () => screen.classList.remove("dropping"));
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    screen.classList.remove("dropping");
+    TakeFiles(event.dataTransfer.files);
+  });
+
+  // ?obj1=URL&obj2=URL: models from this same site only; any other address is refused, and a
+  // model that cannot be had leaves its slot empty, so the demo reports its file missing.
+  async function FetchModel(index, address) {
+    let url;
+    try {
+      url = new URL(address, location.href);
+    } catch (error) {
+      return { kind: "missing", why: "not an address" };
+    }
+    if (url.origin !== location.origin) return { kind: "missing", why: "not from this site" };
+    try {
+      const response = await fetch(url, { credentials: "same-origin" });
+      if (new URL(response.url).origin !== location.origin) {
+        return { kind: "missing", why: "not from this site" };
+      }
+      if (!response.ok) return { kind: "missing", why: "HTTP " + response.status };
+      const name = decodeURIComponent(url.pathname.split("/").pop() || SlotNames[index]);
+      return { kind: "file", name, bytes: new Uint8Array(await response.arrayBuffer()) };
+    } catch (error) {
+      return { kind: "missing", why: "could not be fetched" };
+    }
+  }
+
+  async function Start() {
+    const linked = ["obj1", "obj2"].map((key, index) => {
+      const address = params.get(key);
+      return address === null ? null : FetchModel(index, address);
+    });
+    for (let index = 0; index < linked.length; ++index) {
+      if (linked[index] !== null) slots[index] = await linked[index];
+    }
+    StartRun();
+  }
+
+  Start();
+})();
