@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""The demo's page in a real headless Chromium, served from 127.0.0.1: the canvas against the
+headless display's screen (wire3dd record), keys, clicks and taps, the console's reports, and
+the user's own models.
+
+Run by ctest (label web) with WIREDEMO_WEB_PAGE naming the built page and WIREDEMO_WIRE3DD the
+tool; skipped (exit code 77) only where the page could not be built for want of Emscripten.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import webharness  # noqa: E402
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
+NOT_FOUND = "\nI/O error #2>  Files Not Found (OBJ1.3DD and OBJ2.3DD)\n"
+
+
+def records(values):
+    """Object-file records of whole numbers: exponent byte 129 + k for 2^k <= |n| < 2^(k+1),
+    then the 39 fraction bits below the leading 1, least significant byte first, the sign in
+    the top bit of the last byte."""
+    out = bytearray()
+    for n in values:
+        if n == 0:
+            out += bytes(6)
+            continue
+        k = abs(n).bit_length() - 1
+        fraction = (abs(n) - (1 << k)) << (39 - k)
+        if n < 0:
+            fraction |= 1 << 39
+        out += bytes([129 + k]) + fraction.to_bytes(5, "little")
+    return bytes(out)
+
+
+# A tetrahedron of four vertices and six edges, large enough to cross the banner's row.
+TETRAHEDRON = records([4, -150, -120, -90, 150, -120, -90, 0, 180, -90, 0, 0, 160,
+                       6, 1, 2, 2, 3, 3, 1, 1, 4, 2, 4, 3, 4])
+
+
+def shipped(name):
+    with open(os.path.join(DATA, name), "rb") as model:
+        return model.read()
+
+
+def png_rgba(path):
+    """The pixels of an 8-bit indexed PNG (as wire3dd writes them) as RGBA bytes through its
+    palette."""
+    with open(path, "rb") as picture:
+        data = picture.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, chunks, palette = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour) == (8, 3), "not an 8-bit indexed PNG"
+        elif kind == b"PLTE":
+            palette = [body[i:i + 3] + b"\xff" for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            chunks += body
+        at += 12 + length
+    raw = zlib.decompress(chunks)
+    rows, previous = [], bytearray(width)
+    for y in range(height):
+        line = raw[y * (width + 1):(y + 1) * (width + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for x in range(width):
+            left = row[x - 1] if x else 0
+            up, corner = previous[x], previous[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 0xFF
+            elif kind == 2:
+                row[x] = (row[x] + up) & 0xFF
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[x] = (row[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(row))
+        previous = row
+    return b"".join(palette[index] for row in rows for index in row)
+
+
+def headless_screen(frames, obj1, obj2):
+    """The headless display's screen after that many frames of the demo with these models."""
+    folder = tempfile.mkdtemp(prefix="wiredemo-headless-")
+    try:
+        for name, data in (("a.3dd", obj1), ("b.3dd", obj2)):
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(data)
+        subprocess.run([os.environ["WIREDEMO_WIRE3DD"], "record", "--frames", str(frames),
+                        "--obj1", "a.3dd", "--obj2", "b.3dd", "-o", "last.png"],
+                       cwd=folder, check=True, stdin=subprocess.DEVNULL)
+        return png_rgba(os.path.join(folder, "last.png"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def first_difference(shown, expected):
+    for i in range(0, min(len(shown), len(expected)), 4):
+        if shown[i:i + 4] != expected[i:i + 4]:
+            pixel = i // 4
+            return (f"first difference at ({pixel % 640}, {pixel // 640}): "
+                    f"{shown[i:i + 4].hex()} shown, {expected[i:i + 4].hex()} expected")
+    return f"{len(shown)} bytes shown, {len(expected)} expected"
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = webharness.Site(webharness.page_folder())
+        try:
+            cls.browser = webharness.Browser()
+        except Exception:
+            cls.site.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.close()
+
+    def open(self, query=""):
+        self.browser.open(self.site.url("index.html" + query))
+
+    def ended(self, runs=1):
+        return self.browser.wait_for(lambda s: s["runs"] == runs and s["state"] == "ended",
+                                     f"run {runs} to end")
+
+    def running(self, frames=5):
+        return self.browser.wait_for(lambda s: s["state"] == "running" and s["frames"] >= frames,
+                                     f"{frames} frames")
+
+    def ended_line(self):
+        return self.browser.run('return document.getElementById("ended").textContent')
+
+    def assertCanvasIs(self, expected):
+        shown = self.browser.canvas_pixels()
+        if shown != expected:
+            self.fail("the canvas is not the headless screen: " + first_difference(shown, expected))
+
+    def test_canvas_is_the_headless_screen_after_as_many_frames(self):
+        for frames in (1, 90):
+            with self.subTest(frames=frames):
+                self.open(f"?frames={frames}")
+                shown = self.ended()
+                self.assertEqual((shown["exitCode"], shown["frames"], shown["console"]),
+                                 (0, frames, ""))
+                self.assertCanvasIs(
+                    headless_screen(frames, shipped("OBJ1.3DD"), shipped("OBJ2.3DD")))
+
+    def test_the_page_needs_only_its_three_files(self):
+        self.site.requests.clear()
+        self.open("?frames=3")
+        self.ended()
+        self.assertEqual(sorted(set(self.site.requests)),
+                         ["/index.html?frames=3", "/wiredemo.js", "/wiredemo.wasm"])
+
+    def test_a_key_a_click_and_a_tap_end_the_demo_but_shift_alone_does_not(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        body = lambda: self.browser.driver.find_element("tag name", "body")  # noqa: E731
+        canvas = lambda: self.browser.driver.find_element("id", "canvas")  # noqa: E731
+        ways = {
+            "key": lambda: body().send_keys("q"),
+            "click": lambda: canvas().click(),
+            "tap": lambda: self.browser.run("""
+                document.getElementById("canvas").dispatchEvent(new PointerEvent("pointerdown",
+                  {bubbles: true, pointerType: "touch", isPrimary: true}));"""),
+        }
+        for way, end in ways.items():
+            with self.subTest(way=way):
+                self.open()
+                before = self.running()["frames"]
+                ActionChains(self.browser.driver).key_down(Keys.SHIFT).pause(0.2) \
+                    .key_up(Keys.SHIFT).perform()
+                self.running(before + 25)
+                end()
+                shown = self.ended()
+                self.assertEqual((shown["exitCode"], shown["console"]), (0, ""))
+                self.assertEqual(self.ended_line(),
+                                 "ended with exit code 0 — press a key to run again")
+
+        # Running again starts a fresh program: frames counted from the start, the console
+        # blank, and a key ends it as before.
+        body().send_keys("r")
+        self.running()
+        body().send_keys("q")
+        shown = self.ended(runs=2)
+        self.assertEqual((shown["exitCode"], shown["console"]), (0, ""))
+
+    def test_models_that_cannot_be_loaded_end_with_the_demos_report(self):
+        self.site.put("short.3DD", records([1, 0, 0, 0]))
+        cases = [
+            ("no OBJ2 on the site", "?obj2=absent.3DD", NOT_FOUND, "OBJ2.3DD: none (HTTP 404)"),
+            ("a model from another site", "?obj1=http://example.invalid/OBJ1.3DD", NOT_FOUND,
+             "OBJ1.3DD: none (not from this site)"),
+            ("a model that ends early", "?obj1=short.3DD", "\nI/O error #100", "OBJ1.3DD: short.3DD"),
+        ]
+        for name, query, report, status in cases:
+            with self.subTest(name):
+                self.open(query)
+                shown = self.ended()
+                self.assertEqual((shown["console"], shown["exitCode"]), (report, 1))
+                self.assertEqual(self.browser.run(
+                    'return document.getElementById("console").textContent'), report)
+                self.assertEqual(self.ended_line(),
+                                 "ended with exit code 1 — press a key to run again")
+                self.assertIn(status, self.browser.run(
+                    'return document.getElementById("status").textContent'))
+
+    def test_a_dropped_model_is_the_one_drawn(self):
+        frames = 40
+        self.open(f"?frames={frames}")
+        self.ended()
+        self.browser.run("""
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([new Uint8Array(arguments[0])], "tetrahedron.3dd"));
+            document.getElementById("screen").dispatchEvent(new DragEvent("drop",
+              {bubbles: true, cancelable: true, dataTransfer: transfer}));""", list(TETRAHEDRON))
+        shown = self.ended(runs=2)
+        self.assertEqual((shown["exitCode"], shown["frames"]), (0, frames))
+        self.assertCanvasIs(headless_screen(frames, TETRAHEDRON, shipped("OBJ2.3DD")))
+
+    def test_models_chosen_with_the_file_button_take_their_slots(self):
+        folder = tempfile.mkdtemp(prefix="wiredemo-models-")
+        try:
+            # Named OBJ2.3DD, the model of too many vertices takes the second slot, and the
+            # other file the first.
+            paths = []
+            for name, data in (("OBJ2.3DD", records([41])), ("tetra.3dd", TETRAHEDRON)):
+                paths.append(os.path.join(folder, name))
+                with open(paths[-1], "wb") as out:
+                    out.write(data)
+            self.open("?frames=5")
+            self.ended()
+            self.browser.driver.find_element("id", "files").send_keys("\n".join(paths))
+            shown = self.ended(runs=2)
+            self.assertEqual((shown["console"], shown["exitCode"]), ("\nI/O error #140", 1))
+            self.assertEqual(self.browser.run(
+                'return document.getElementById("status").textContent'),
+                "OBJ1.3DD: tetra.3dd · OBJ2.3DD: OBJ2.3DD")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    try:
+        webharness.page_folder()
+    except webharness.PageMissing as missing:
+        if shutil.which("emcc") is None:
+            print(f"SKIPPED: {missing}: Emscripten is not installed here (scripts/deps web)")
+            return webharness.SKIP
+        print(f"FAILED: {missing}: run make web")
+        return 1
+    program = unittest.main(exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
