@@ -254,6 +254,27 @@ class PageTest(unittest.TestCase):
             shutil.rmtree(folder, ignore_errors=True)
 
 
+class ServeTest(unittest.TestCase):
+    def test_serve_prints_its_address_and_serves_the_page_there(self):
+        import urllib.request
+
+        server = subprocess.Popen(
+            [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                          "web", "serve.py"), webharness.page_folder(), "0"],
+            stdout=subprocess.PIPE, text=True)
+        try:
+            line = server.stdout.readline()
+            self.assertRegex(line, r"^The demo is at http://127\.0\.0\.1:[0-9]+/ \(Ctrl\+C stops")
+            address = line.split()[4]
+            with urllib.request.urlopen(address) as page:
+                self.assertIn(b'<script src="wiredemo.js">', page.read())
+            with urllib.request.urlopen(address + "wiredemo.wasm") as module:
+                self.assertEqual(module.headers["Content-Type"], "application/wasm")
+        finally:
+            server.terminate()
+            server.wait()
+
+
 def main():
     try:
         webharness.page_folder()

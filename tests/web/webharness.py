@@ -7,9 +7,13 @@ import functools
 import http.server
 import os
 import shutil
+import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
+import serve  # noqa: E402  the handler of make serve
 
 PAGE_FILES = ("index.html", "wiredemo.js", "wiredemo.wasm")
 SKIP = 77  # ctest's SKIP_RETURN_CODE for the page's tests
@@ -38,10 +42,7 @@ class Site:
         self.requests = []
         site = self
 
-        class Handler(http.server.SimpleHTTPRequestHandler):
-            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                              ".wasm": "application/wasm", ".js": "text/javascript"}
-
+        class Handler(serve.PageHandler):
             def log_message(self, *args):
                 pass
 
@@ -86,7 +87,7 @@ class Browser:
         from selenium.webdriver.chrome.service import Service
 
         self.profile = tempfile.mkdtemp(prefix="wiredemo-chromium-")
-        options = webdriver.ChromeOptions(); options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        options = webdriver.ChromeOptions()
         options.binary_location = find_program("WIREDEMO_CHROMIUM", ["chromium", "chromium-browser"])
         arguments = ["--headless=new", "--disable-gpu", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
