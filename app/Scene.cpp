@@ -21,6 +21,26 @@ constexpr Float48 OnePointSeven = Float48(17) / Float48(10);
 
 }  // namespace
 
+// Directly on the matrix: the centre found by Load stays as it is.
+void PlaceInSlot(WireObject& object, DemoSlot slot) {
+  object.Transform.Init();
+  if (slot == DemoSlot::Object1) {
+    object.Scale(OnePointFive, OnePointSeven, OnePointFive);
+  } else {
+    object.Scale(1, OnePointFive, 1);
+  }
+  object.MoveTo(0, 0, 0);
+}
+
+// Neither position nor projection flag changes.
+void TurnInSlot(WireObject& object, DemoSlot slot) {
+  if (slot == DemoSlot::Object1) {
+    object.Transform.RotateX(1);
+  } else {
+    object.Transform.RotateY(1);
+  }
+}
+
 DemoScene::DemoScene()
     : Object1(Object1FileName.View(), MaxColor), Object2(Object2FileName.View(), MaxColor) {}
 
@@ -30,13 +50,8 @@ FileResult DemoScene::SetUp() {
   if (first != FileOk) return first;
   if (second != FileOk) return second;
 
-  // Directly on the matrices: the centres found by Load stay as they are.
-  Object1.Transform.Init();
-  Object2.Transform.Init();
-  Object1.Scale(OnePointFive, OnePointSeven, OnePointFive);
-  Object2.Scale(1, OnePointFive, 1);
-  Object1.MoveTo(0, 0, 0);
-  Object2.MoveTo(0, 0, 0);
+  PlaceInSlot(Object1, DemoSlot::Object1);
+  PlaceInSlot(Object2, DemoSlot::Object2);
   return FileOk;
 }
 
@@ -46,10 +61,9 @@ void DemoScene::Frame() {
   Draw();
 }
 
-// Neither position nor projection flag changes.
 void DemoScene::Turn() {
-  Object1.Transform.RotateX(1);
-  Object2.Transform.RotateY(1);
+  TurnInSlot(Object1, DemoSlot::Object1);
+  TurnInSlot(Object2, DemoSlot::Object2);
 }
 
 // Forced true, so each erases exactly the lines it drew in the previous frame although its

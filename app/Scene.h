@@ -12,6 +12,18 @@ extern ShortString Object1FileName;
 extern ShortString Object2FileName;
 void SetObjectFileNames();
 
+// The demo's two places for a model: the first is stretched by 1.5, 1.7 and 1.5 and tumbles
+// about the world X axis, the second is stretched by 1, 1.5 and 1 and spins about Y.
+enum class DemoSlot { Object1, Object2 };
+
+// A loaded object given its slot's start: its matrix reset, stretched about its centre, then
+// moved to the origin.
+void PlaceInSlot(WireObject& object, DemoSlot slot);
+
+// One frame's turn of the slot: one degree about its axis, about the world origin, directly on
+// the matrix.
+void TurnInSlot(WireObject& object, DemoSlot slot);
+
 // The two objects and what is done to them, frame by frame, without the pause and the key
 // test, so that tests and tools can run frames as fast as they like.
 class DemoScene {
