@@ -155,22 +155,68 @@ TEST(Wire3ddTest, ImportedModelsLoadInTheDemo) {
 
   const RunResult info = Tool({"info", "CUBE.3DD", "LINES.3DD"}, dir);
   EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
-  EXPECT_EQ(info.Out,
-            "CUBE.3DD\n"
-            "  vertices  8\n"
-            "  edges     12\n"
-            "  size      300 bytes, as the counts announce: 300 = 6 x (2 + 3 x 8 + 2 x 12)\n"
-            "  box       x -100 to 100, y -100 to 100, z -100 to 100\n"
-            "  centre    0 0 0\n"
-            "  loads     yes\n"
-            "\n"
-            "LINES.3DD\n"
-            "  vertices  3\n"
-            "  edges     3\n"
-            "  size      102 bytes, as the counts announce: 102 = 6 x (2 + 3 x 3 + 2 x 3)\n"
-            "  box       x 0 to 100, y 0 to 100, z 0 to 0\n"
-            "  centre    33.3333333333 33.3333333333 0\n"
-            "  loads     yes\n");
+  EXPECT_EQ(
+      info.Out,
+      "CUBE.3DD\n"
+      "  vertices  8\n"
+      "  edges     12\n"
+      "  size      300 bytes, as the counts announce: 300 = 6 x (2 + 3 x 8 + 2 x 12)\n"
+      "  box       x -100 to 100, y -100 to 100, z -100 to 100\n"
+      "  centre    0 0 0\n"
+      "  as obj1   x 144 to 494, y 117 to 361 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+      "  as obj2   x 225 to 413, y 139 to 339 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+      "  loads     yes\n"
+      "\n"
+      "LINES.3DD\n"
+      "  vertices  3\n"
+      "  edges     3\n"
+      "  size      102 bytes, as the counts announce: 102 = 6 x (2 + 3 x 3 + 2 x 3)\n"
+      "  box       x 0 to 100, y 0 to 100, z 0 to 0\n"
+      "  centre    33.3333333333 33.3333333333 0\n"
+      "  as obj1   x 278 to 391, y 183 to 295 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+      "  as obj2   x 276 to 362, y 188 to 266 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+      "  loads     yes\n");
+}
+
+// A model at its own size is warned about when the demo could not show it; sized for a slot it
+// goes in the slot's room, and info tells which slot a file named for one goes in.
+TEST(Wire3ddTest, ImportWarnsOfSizesTheDemoCannotShowAndSizesAModelForASlot) {
+  TempDirectory dir;
+  dir.WriteFile("cube.obj", QuadCube);
+  const RunResult tiny = Tool({"import", "cube.obj", "-o", "TINY.3DD"}, dir);
+  EXPECT_EQ(tiny.ShellStatus(), 0) << tiny.Describe();
+  EXPECT_EQ(tiny.Err,
+            "wire3dd: TINY.3DD: the model is 2.0 units across, a few pixels at most on the demo's "
+            "1000-unit screen; --for obj1 or --for obj2 sizes it for a slot of the demo\n");
+  const RunResult huge = Tool({"import", "cube.obj", "-o", "HUGE.3DD", "--size", "470"}, dir);
+  EXPECT_EQ(huge.ShellStatus(), 0) << huge.Describe();
+  EXPECT_EQ(huge.Err, "");
+
+  const RunResult sized = Tool({"import", "cube.obj", "-o", "OBJ1.3DD", "--for", "obj1"}, dir);
+  EXPECT_EQ(sized.ShellStatus(), 0) << sized.Describe();
+  EXPECT_EQ(sized.Out,
+            "OBJ1.3DD: 8 vertices, 12 edges\nOBJ1.3DD: 150.5 units across, sized for obj1\n");
+
+  const RunResult info = Tool({"info", "TINY.3DD", "HUGE.3DD", "OBJ1.3DD"}, dir);
+  EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
+  for (const char* line :
+       {"  warning   as obj1 it is at most 3 pixels across; 'wire3dd import --for obj1' sizes "
+        "a model for the slot\n",
+        "  warning   as obj1 it shoots across the screen; 'wire3dd import --for obj1' sizes a "
+        "model for the slot\n",
+        "  warning   as obj2 it leaves the screen; 'wire3dd import --for obj2' sizes a model for "
+        "the slot\n",
+        "OBJ1.3DD\n"
+        "  vertices  8\n"
+        "  edges     12\n"
+        "  size      300 bytes, as the counts announce: 300 = 6 x (2 + 3 x 8 + 2 x 12)\n"
+        "  box       x -75.2580543151 to 75.2580543151, y -75.2580543151 to 75.2580543151, "
+        "z -75.2580543151 to 75.2580543151\n"
+        "  centre    0 0 0\n"
+        "  as obj1   x 210 to 428, y 152 to 326 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+        "  loads     yes\n"}) {
+    EXPECT_NE(info.Out.find(line), std::string::npos) << line << info.Out;
+  }
 }
 
 TEST(Wire3ddTest, ImportRefusesModelsTooLargeForAnObjectFile) {
@@ -343,20 +389,32 @@ TEST(Wire3ddTest, RenderDrawsOneModelCentredAndTurnedAsTheObjectsDo) {
       Tool({"render", Data("OBJ2.3DD"), "-o", "turned.png", "--turn", "30,-20.5,45"}, dir);
   ASSERT_EQ(turned.ShellStatus(), 0) << turned.Describe();
 
-  // The model moved by whole units to the origin and turned about its centre, X then Y then
-  // Z, drawn in colour 15 on a blank screen, by the reference.
-  for (const bool turn : {false, true}) {
-    SCOPED_TRACE(turn);
+  const RunResult stretched = Tool(
+      {"render", Data("OBJ2.3DD"), "-o", "stretched.png", "--as", "obj1", "--turn", "30,0,0"}, dir);
+  ASSERT_EQ(stretched.ShellStatus(), 0) << stretched.Describe();
+
+  // The model moved by whole units to the origin (or stretched as the first slot's model
+  // first) and turned about its centre, X then Y then Z, drawn in colour 15 on a blank screen,
+  // by the reference.
+  for (const char* name : {"plain.png", "turned.png", "stretched.png"}) {
+    SCOPED_TRACE(name);
+    const std::string_view picture = name;
     reference::Placed model(reference::ReadModel(Data("OBJ2.3DD")));
-    model.MoveToOrigin();
-    if (turn) {
+    if (picture == "stretched.png") {
+      model.Scale({Decimal("1.5"), Decimal("1.7"), Decimal("1.5")});
+      model.MoveToOrigin();
+      model.TurnAbout(0, 30);
+    } else {
+      model.MoveToOrigin();
+    }
+    if (picture == "turned.png") {
       model.TurnAbout(0, 30);
       model.TurnAbout(1, Decimal("-20.5"));
       model.TurnAbout(2, 45);
     }
     auto frame = std::make_unique<Framebuffer>();
     reference::DrawEdges(*frame, model, 15);
-    const DecodedImage png = DecodePng((dir.Path() / (turn ? "turned.png" : "plain.png")).string());
+    const DecodedImage png = DecodePng((dir.Path() / name).string());
     EXPECT_EQ(png.Pixels, std::vector<uint8_t>(frame->Pixels.begin(), frame->Pixels.end()));
     EXPECT_GT(std::count(png.Pixels.begin(), png.Pixels.end(), 15), 500);
   }

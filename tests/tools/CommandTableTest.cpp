@@ -42,7 +42,8 @@ the demo does.
   import MODEL -o FILE [--fit]            an object file from a 3D model
   export FILE -o MODEL.obj                a Wavefront OBJ model of an object file
   play [A.3DD [B.3DD]] [--display NAME]   the demo itself, with your models in its slots
-  render FILE -o OUT [--turn X,Y,Z]       a PNG or SVG picture of one model as the demo draws it
+  render FILE -o OUT [--as obj1|obj2] [--turn X,Y,Z]
+                                          a PNG or SVG picture of one model as the demo draws it
   record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT
                                           the demo's animation as a GIF or PNG pictures
 

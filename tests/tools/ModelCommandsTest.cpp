@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ScreenSweep.h"
+
 namespace {
 
 TEST(ModelCommandsTest, InfoAndDumpTakeTheirFiles) {
@@ -87,6 +89,7 @@ TEST(ModelCommandsTest, ImportTakesAModelAnOutputAndASize) {
     const char* error;
     bool fit = false;
     long double size = 0;
+    const char* slot = nullptr;  // --for
   } cases[] = {
       {"no size", {"m.obj", "-o", "M.3DD"}, nullptr},
       {"a size", {"m.obj", "-o", "M.3DD", "--size", "250"}, nullptr, true, 250},
@@ -103,6 +106,14 @@ TEST(ModelCommandsTest, ImportTakesAModelAnOutputAndASize) {
       {"no model", {"-o", "M.3DD"}, "give exactly one model"},
       {"no output", {"m.obj"}, "no output given (-o FILE)"},
       {"a short --size", {"m.obj", "-o", "M.3DD", "-s", "3"}, "unknown option -s"},
+      {"for the first slot", {"m.obj", "-o", "M.3DD", "--for", "obj1"}, nullptr, true, 0, "obj1"},
+      {"for the second, in capitals", {"m.obj", "-oM.3DD", "--for=OBJ2"}, nullptr, true, 0, "obj2"},
+      {"for no slot",
+       {"m.obj", "-o", "M.3DD", "--for", "obj3"},
+       "--for takes obj1 or obj2, not obj3"},
+      {"both sizes",
+       {"m.obj", "-o", "M.3DD", "--for", "obj1", "--size", "3"},
+       "give --for or --size, not both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,7 +125,12 @@ TEST(ModelCommandsTest, ImportTakesAModelAnOutputAndASize) {
     EXPECT_EQ(options.Model, "m.obj");
     EXPECT_EQ(options.Output, "M.3DD");
     EXPECT_EQ(options.Import.Fit, c.fit);
-    EXPECT_EQ(options.Import.Size, c.size);
+    ASSERT_EQ(options.Slot.has_value(), c.slot != nullptr);
+    if (c.slot) {
+      EXPECT_STREQ(SlotName(*options.Slot), c.slot);
+    } else {
+      EXPECT_EQ(options.Import.Size, c.size);
+    }
   }
 }
 

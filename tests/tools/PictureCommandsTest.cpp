@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ScreenSweep.h"
 #include "ToolTesting.h"
 
 namespace {
@@ -15,6 +16,7 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
     const char* error;
     std::vector<const char*> turn = {};  // empty for none
     bool svg = false;
+    const char* as = nullptr;
   } cases[] = {
       {"no turn", {"M.3DD", "-o", "m.png"}, nullptr},
       {"an SVG, the output glued to -o", {"M.3DD", "-om.svg"}, nullptr, {}, true},
@@ -37,6 +39,13 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
       {"an empty number",
        {"M.3DD", "-o", "m.png", "--turn", "1,,3"},
        "--turn needs three numbers of degrees X,Y,Z, not 1,,3"},
+      {"stretched as the first slot's model",
+       {"M.3DD", "-o", "m.png", "--as", "obj1"},
+       nullptr,
+       {},
+       false,
+       "obj1"},
+      {"as no slot", {"M.3DD", "-o", "m.png", "--as", "1"}, "--as takes obj1 or obj2, not 1"},
       {"no file", {"-o", "m.png"}, "give exactly one object file"},
       {"no output", {"M.3DD"}, "no output given (-o OUT.png or OUT.svg)"},
       // The output's name is checked before the turn.
@@ -53,6 +62,10 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
     if (c.error != nullptr) continue;
     EXPECT_EQ(options.File, "M.3DD");
     EXPECT_EQ(options.Svg, c.svg);
+    ASSERT_EQ(options.As.has_value(), c.as != nullptr);
+    if (c.as) {
+      EXPECT_STREQ(SlotName(*options.As), c.as);
+    }
     ASSERT_EQ(options.Turn.has_value(), !c.turn.empty());
     for (size_t i = 0; i < c.turn.size(); ++i) EXPECT_EQ((*options.Turn)[i], Decimal(c.turn[i]));
   }

@@ -18,14 +18,15 @@ _wire3dd() {
     --display) COMPREPLY=($(compgen -W "window terminal headless" -- "$cur")); return ;;
     --reader) COMPREPLY=($(compgen -W "assimp" -- "$cur")); return ;;
     --size|--turn|--frames|--fit-vertices|--fit-edges|--flat-angle|--object) return ;;
+    --for|--as) COMPREPLY=($(compgen -W "obj1 obj2" -- "$cur")); return ;;
   esac
   local options="--help"
   case $command in
     build|import|export) options+=" -o" ;;
   esac
   case $command in
-    import) options+=" --size --fit --fit-vertices --fit-edges --flat-angle --object --list --reader --preview" ;;
-    render) options+=" -o --turn" ;;
+    import) options+=" --for --size --fit --fit-vertices --fit-edges --flat-angle --object --list --reader --preview" ;;
+    render) options+=" -o --as --turn" ;;
     record) options+=" -o --frames --obj1 --obj2" ;;
     play) options+=" --display --frames --screenshot" ;;
   esac

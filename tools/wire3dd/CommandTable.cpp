@@ -13,7 +13,8 @@ namespace {
 // A new command is one row here, with its options, parse and run functions beside the others.
 const Command CommandTable[] = {
     {"info", "info FILE...", "counts, size, bounding box, centre and problems", InfoUsage,
-     CommandNeeds::Nothing, ParseThenRun<InfoCommandOptions, ParseInfoCommand, RunInfoCommand>},
+     CommandNeeds::HeadlessGraphics,
+     ParseThenRun<InfoCommandOptions, ParseInfoCommand, RunInfoCommand>},
     {"dump", "dump FILE", "the object file as text", DumpUsage, CommandNeeds::Nothing,
      ParseThenRun<DumpCommandOptions, ParseDumpCommand, RunDumpCommand>},
     {"build", "build TEXT -o FILE", "an object file from its text", BuildUsage,
@@ -27,7 +28,7 @@ const Command CommandTable[] = {
     {"play", "play [A.3DD [B.3DD]] [--display NAME]",
      "the demo itself, with your models in its slots", PlayUsage, CommandNeeds::Nothing,
      ParseThenRun<PlayCommandOptions, ParsePlayCommand, RunPlayCommand>},
-    {"render", "render FILE -o OUT [--turn X,Y,Z]",
+    {"render", "render FILE -o OUT [--as obj1|obj2] [--turn X,Y,Z]",
      "a PNG or SVG picture of one model as the demo draws it", RenderUsage,
      CommandNeeds::HeadlessGraphics,
      ParseThenRun<RenderCommandOptions, ParseRenderCommand, RunRenderCommand>},

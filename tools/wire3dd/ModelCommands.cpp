@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "CommandLine.h"
+#include "CommandTable.h"
 #include "FileReplacement.h"
 #include "ImportPreview.h"
 #include "ModelText.h"
 #include "ObjectFileReport.h"
 #include "OutputFile.h"
+#include "ScreenSweep.h"
 #include "WireObject.h"
 
 const char InfoUsage[] = R"(usage: wire3dd info FILE...
@@ -63,7 +67,8 @@ standard input.
                       itself is refused
 )";
 
-const char ImportUsage[] = R"(usage: wire3dd import MODEL -o FILE [--size S] [--fit] [options]
+const char ImportUsage[] =
+    R"(usage: wire3dd import MODEL -o FILE [--for obj1|obj2 | --size S] [--fit] [options]
        wire3dd import MODEL --list
 
 Makes an object file of a model's wireframe. Wavefront OBJ (.obj) is read by wire3dd itself,
@@ -83,10 +88,15 @@ larger model is refused, saying what --fit would make of it. A MODEL of - is sta
                          new content only when it is complete and stays what it is (a link,
                          a device, a file with its mode, owner and other names); the input
                          itself is refused
+  --for obj1|obj2        centre the model and scale it evenly so that, stretched and
+                         turned as the demo stretches and turns that slot's model, it fills
+                         as much of the screen as the shipped model of the slot, and no more
   --size S               centre the model (the middle of its bounding box at the origin)
                          and scale it evenly so that its largest extent is S model units;
-                         the demo's screen is 1000 units wide, and its own models are 190
-                         and 470 units across
+                         the screen is 1000 units wide where the models turn, but the demo
+                         stretches the first model by 1.5, 1.7 and 1.5 and the second by 1,
+                         1.5 and 1, and a part turned towards the viewer looks larger, so
+                         'wire3dd info' tells whether the model stays on the screen
   --fit                  reduce a model that does not fit to 40 vertices and 70 edges
                          that keep its shape: the surface simplified, then the edges that
                          bring the model nearest chosen, creases first and a loop for
@@ -99,6 +109,9 @@ larger model is refused, saying what --fit would make of it. A MODEL of - is sta
   --reader assimp        read an OBJ model through Assimp too
   --preview OUT.png      also draw the model (dark) and the object file over it (white)
                          as the demo shows it
+
+Without --for or --size the coordinates are kept as they are, and a model less than 10 or
+more than 1000 units across is warned about.
 )";
 
 const char ExportUsage[] = R"(usage: wire3dd export FILE -o MODEL.obj
@@ -119,6 +132,14 @@ std::string Pad(const std::string& label) {
 
 std::string PointText(const Point3D& p) {
   return p.X.ToString() + " " + p.Y.ToString() + " " + p.Z.ToString();
+}
+
+// A value of info's report in the fewest digits that read back to it, but 0 for one within a
+// billionth of the model's size of zero: a centre computed from a symmetric model is zero but
+// for the last bits of the 6-byte number, and those bits are not the model's.
+std::string ReportValue(const Float48& value, long double modelSize) {
+  if (std::fabs(value.ToLongDouble()) <= 1e-9L * modelSize) return "0";
+  return value.ToString();
 }
 
 // "12", or "3 (stored as 3.9)" when loading cuts the stored value down.
@@ -147,14 +168,29 @@ void PrintReport(std::ostream& out, const std::string& name, const ObjectFileRep
         << report.EdgeCount << ")";
   }
   out << "\n";
+  long double size = 0;
   if (report.Low && report.High) {
-    out << Pad("box") << "x " << report.Low->X.ToString() << " to " << report.High->X.ToString()
-        << ", y " << report.Low->Y.ToString() << " to " << report.High->Y.ToString() << ", z "
-        << report.Low->Z.ToString() << " to " << report.High->Z.ToString() << "\n";
+    const Point3D& low = *report.Low;
+    const Point3D& high = *report.High;
+    for (const auto& [from, to] : {std::pair{low.X, high.X}, {low.Y, high.Y}, {low.Z, high.Z}}) {
+      size = std::max(size, to.ToLongDouble() - from.ToLongDouble());
+    }
+    const auto value = [size](const Float48& v) { return ReportValue(v, size); };
+    out << Pad("box") << "x " << value(low.X) << " to " << value(high.X) << ", y " << value(low.Y)
+        << " to " << value(high.Y) << ", z " << value(low.Z) << " to " << value(high.Z) << "\n";
   }
-  if (report.Centre) out << Pad("centre") << PointText(*report.Centre) << "\n";
+  if (report.Centre) {
+    const Point3D& centre = *report.Centre;
+    out << Pad("centre") << ReportValue(centre.X, size) << " " << ReportValue(centre.Y, size) << " "
+        << ReportValue(centre.Z, size) << "\n";
+  }
   for (const ObjectFileProblem& problem : report.Problems) {
     out << Pad("problem") << DescribeProblem(problem) << "\n";
+  }
+  if (loaded == FileOk) {
+    for (const auto& [label, text] : DescribeSweeps(name, report.Model)) {
+      out << Pad(label) << text << "\n";
+    }
   }
   out << Pad("loads")
       << (loaded == FileOk ? std::string("yes") : "no (" + DescribeFileResult(loaded) + ")")
@@ -285,6 +321,7 @@ bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, st
   if (!ParseCommandLine(args,
                         {{"o", "output"},
                          {nullptr, "size"},
+                         {nullptr, "for"},
                          {nullptr, "fit", true},
                          {nullptr, "fit-vertices"},
                          {nullptr, "fit-edges"},
@@ -357,6 +394,16 @@ bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, st
       return Refuse(error, "the preview must end in .png");
     }
   }
+  if (line.Has("for")) {
+    if (line.Has("size")) return Refuse(error, "give --for or --size, not both");
+    options.Slot = ParseSlot(line.Value("for"));
+    if (!options.Slot) {
+      return Refuse(error, "--for takes obj1 or obj2, not " + Shown(line.Value("for")));
+    }
+    // Centred first, at a size the slot's fitting then scales from.
+    options.Import.Fit = true;
+    options.Import.Size = 1000;
+  }
   options.Model = line.Operands[0];
   options.Output = options.List ? "" : line.Value("output");
   return true;
@@ -406,6 +453,10 @@ int RunImportCommand(const ImportCommandOptions& options) {
   if (!ImportModel(importer, bytes, import, model, report, importError)) {
     return failure(importError);
   }
+  if (options.Slot) {
+    CommandSetUp graphics(CommandNeeds::HeadlessGraphics);
+    if (!SizeForSlot(model, *options.Slot, error)) return Failure(ShownInput(name) + ": " + error);
+  }
   const std::vector<uint8_t> fileBytes = ModelFileBytes(model);
   out->Write(fileBytes.data(), fileBytes.size());
   if (!out->Commit(error)) return Failure(ShownOutput(target) + ": " + error);
@@ -416,6 +467,14 @@ int RunImportCommand(const ImportCommandOptions& options) {
     told << DescribeFit(report, model.Vertices.size(), model.Edges.size()) << "\n";
   } else {
     told << model.Vertices.size() << " vertices, " << model.Edges.size() << " edges\n";
+  }
+  if (options.Slot) {
+    told << ShownOutput(target) << ": " << UnitsAcross(model) << " units across, sized for "
+         << SlotName(*options.Slot) << "\n";
+  } else if (!options.Import.Fit) {
+    const std::string warning = SizeWarning(model);
+    if (!warning.empty())
+      std::cerr << "wire3dd: " << ShownOutput(target) << ": " << warning << "\n";
   }
   if (!options.Preview.empty() &&
       !WriteImportPreview(options.Preview, model, report,

@@ -3,11 +3,13 @@
 // the reason, for bad usage) and the one that runs it (the process's exit code).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
 #include "Importer.h"
+#include "Scene.h"
 
 extern const char InfoUsage[];
 extern const char DumpUsage[];
@@ -52,6 +54,8 @@ struct ImportCommandOptions {
   bool List = false;
   // --preview: a picture of the model and the object file over it.
   std::string Preview;
+  // --for: sized to fill the slot as the shipped model of the slot does.
+  std::optional<DemoSlot> Slot;
 };
 bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, std::string& error);
 int RunImportCommand(const ImportCommandOptions& options);

@@ -18,24 +18,29 @@
 #include "IsTerminal.h"
 #include "OutputFile.h"
 #include "Scene.h"
+#include "ScreenSweep.h"
 #include "Start.h"
 #include "SvgPicture.h"
 #include "WireObject.h"
 
-const char RenderUsage[] = R"(usage: wire3dd render FILE -o OUT.png|OUT.svg [--turn X,Y,Z]
+const char RenderUsage[] =
+    R"(usage: wire3dd render FILE -o OUT.png|OUT.svg [--as obj1|obj2] [--turn X,Y,Z]
 
 Draws one object file's model as the demo draws it, on the 640 x 480 screen in colour 15.
 OUT.png is the screen as an 8-bit indexed PNG in the 16 VGA colours; OUT.svg is the same
 still as SVG, one <line> per edge from pixel centre to pixel centre, with the very end
 points of the PNG, over the black screen, for documents. The model is centred as the demo
 centres its models: its centre (the mean of its vertices) is moved to the origin, the middle
-of the screen, in whole units. It is neither stretched nor turned unless --turn is given,
-and no banner is drawn. A FILE of - is standard input.
+of the screen, in whole units. It is neither stretched nor turned unless --as or --turn
+is given, and no banner is drawn. A FILE of - is standard input.
 
   -o, --output OUT      the picture to write, .png or .svg, or - for a PNG on standard
                         output; OUT gets the new picture only when it is complete and stays
                         what it is (a link, a device, a file with its mode, owner and other
                         names)
+  --as obj1|obj2        stretch the model as the demo stretches the model of that slot
+                        (obj1 by 1.5, 1.7 and 1.5, obj2 by 1, 1.5 and 1 along X, Y and Z),
+                        so that the still shows it as the demo will
   --turn X,Y,Z          turn the model about its centre by X degrees about the X axis, then
                         Y degrees about the Y axis, then Z degrees about the Z axis (the
                         axes of the world: X to the right, Y up, Z towards the viewer)
@@ -100,7 +105,9 @@ class ProgressLine {
 
 bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "turn"}}, line, error)) return false;
+  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "turn"}, {nullptr, "as"}}, line, error)) {
+    return false;
+  }
   options.Help = line.Help;
   if (line.Help) return true;
   if (line.Operands.size() != 1) return Refuse(error, "give exactly one object file");
@@ -119,6 +126,11 @@ bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, st
     }
     options.Turn = turn;
   }
+  if (line.Has("as")) {
+    options.As = ParseSlot(line.Value("as"));
+    if (!options.As)
+      return Refuse(error, "--as takes obj1 or obj2, not " + Shown(line.Value("as")));
+  }
   return true;
 }
 
@@ -133,7 +145,11 @@ int RunRenderCommand(const RenderCommandOptions& options) {
   if (loaded != FileOk) {
     return Failure(ShownInput(name) + ": " + LoadFailure(ObjectFileName(name), loaded));
   }
-  model.MoveTo(0, 0, 0);
+  if (options.As) {
+    PlaceInSlot(model, *options.As);
+  } else {
+    model.MoveTo(0, 0, 0);
+  }
   if (options.Turn) {
     model.RotateAxis(AxisX, (*options.Turn)[0]);
     model.RotateAxis(AxisY, (*options.Turn)[1]);

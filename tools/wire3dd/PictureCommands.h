@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "Float48.h"
+#include "Scene.h"
 
 extern const char RenderUsage[];
 extern const char RecordUsage[];
@@ -22,6 +23,8 @@ struct RenderCommandOptions {
   bool Svg = false;
   // Degrees about X, then Y, then Z.
   std::optional<std::array<Float48, 3>> Turn;
+  // --as: stretched as the demo stretches the slot's model before it turns.
+  std::optional<DemoSlot> As;
 };
 bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, std::string& error);
 int RunRenderCommand(const RenderCommandOptions& options);
