@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "PeerScene.h"
 #include "SleepUntil.h"
@@ -44,6 +45,13 @@ struct Picture {
 
   void Paint(int x, int y, uint8_t color) {
     const uint32_t pixel = pixels[color & 0x0F];
+    if (scale == 2) {
+      const uint64_t pair = uint64_t{pixel} << 32 | pixel;
+      char* at = image->data + y * 2 * image->bytes_per_line + x * 8;
+      std::memcpy(at, &pair, sizeof pair);
+      std::memcpy(at + image->bytes_per_line, &pair, sizeof pair);
+      return;
+    }
     for (int row = 0; row < scale; ++row) {
       auto* out =
           reinterpret_cast<uint32_t*>(image->data + (y * scale + row) * image->bytes_per_line) +
@@ -58,27 +66,43 @@ struct Picture {
                  static_cast<unsigned>((bottom - top) * scale), False);
   }
 
+  // The first and one past the last column in which a row changed, compared eight columns at
+  // a time; an empty span for a row that did not.
+  static std::pair<int, int> ChangedColumns(const uint8_t* before, const uint8_t* after) {
+    auto word = [](const uint8_t* at) {
+      uint64_t w = 0;
+      std::memcpy(&w, at, sizeof w);
+      return w;
+    };
+    if (std::memcmp(before, after, Width) == 0) return {0, 0};
+    int left = 0;
+    while (word(before + left) == word(after + left)) left += 8;
+    while (before[left] == after[left]) ++left;
+    int right = Width;
+    while (word(before + right - 8) == word(after + right - 8)) right -= 8;
+    while (before[right - 1] == after[right - 1]) --right;
+    return {left, right};
+  }
+
   // The changed pixels of each band painted, and the band's rectangle sent.
   void Show(const Framebuffer& frame, bool whole) {
     for (int band = 0; band < Height; band += BandRows) {
       int top = -1, bottom = 0, left = Width, right = 0;
       for (int y = band; y < band + BandRows; ++y) {
-        const uint8_t* before = shown.data() + y * Width;
+        uint8_t* before = shown.data() + y * Width;
         const uint8_t* after = frame.Pixels.data() + y * Width;
-        if (!whole && std::memcmp(before, after, Width) == 0) continue;
-        int first = Width, last = -1;
-        for (int x = 0; x < Width; ++x) {
+        const auto [first, last] =
+            whole ? std::pair<int, int>{0, Width} : ChangedColumns(before, after);
+        if (first == last) continue;
+        for (int x = first; x < last; ++x) {
           if (before[x] == after[x] && !whole) continue;
+          before[x] = after[x];
           Paint(x, y, after[x]);
-          first = std::min(first, x);
-          last = x;
         }
-        std::memcpy(shown.data() + y * Width, after, Width);
-        if (last < 0) continue;
         if (top < 0) top = y;
         bottom = y + 1;
         left = std::min(left, first);
-        right = std::max(right, last + 1);
+        right = std::max(right, last);
       }
       if (top >= 0) Send(left, top, right, bottom);
     }

@@ -4,11 +4,14 @@
 Usage: bench/demo_process.py BUILD_DIR RESULTS_DIR [--frames N]
 
 Runs BUILD_DIR/app/wiredemo as a user runs it, with the shipped models in a folder of its own,
-headless and in a window on an Xvfb server that this script starts (skipped where Xvfb or
-xdotool is missing). The demo notes the moment of every pause in the file named by
-WIREDEMO_FRAME_LOG (CLOCK_MONOTONIC, the clock this script reads too) and writes it at exit.
-Results go to RESULTS_DIR/demo_process.json in the shape Google Benchmark writes, so that
-bench/table.py reads them with the rest; a value's unit is in its "time_unit" field.
+headless and in a window on an Xvfb server of its own (skipped where Xvfb or xdotool is
+missing), beside the programs it is measured against, which show the demo's own frames at the
+same rate: BUILD_DIR/bench/xlib_peer (bare Xlib with MIT-SHM) and BUILD_DIR/bench/sdl_peer (SDL's
+software renderer) in a window, and BUILD_DIR/bench/pause_loop (the frame loop with nothing
+drawn) headless. Each notes the moment of every pause in the file named by WIREDEMO_FRAME_LOG
+(CLOCK_MONOTONIC, the clock this script reads too), complete once it has ended. Results go to
+RESULTS_DIR/demo_process.json in the shape Google Benchmark writes, so that bench/table.py reads
+them with the rest; a value's unit is in its "time_unit" field.
 """
 import argparse
 import concurrent.futures
@@ -26,6 +29,8 @@ DATA = os.path.join(os.path.dirname(HERE), "data")
 
 PAUSE_MS = 8
 STARTUP_RUNS = 21
+# Start-ups of each window program, taken in turns on one X server.
+WINDOW_STARTUP_RUNS = 7
 # The screen of the X server: a common desktop, where the window opens at twice the size.
 X_SCREEN = "1920x1080x24"
 
@@ -62,6 +67,7 @@ class Run:
         self.usage = None
         self.ended = None
         self.peak_kb = 0
+        self.threads = 0
 
     def wait(self, timeout):
         deadline = time.monotonic() + timeout
@@ -83,15 +89,21 @@ class Run:
         return 100.0 * used / ((self.ended - self.started) / 1e9)
 
     def note_peak(self):
-        """Reads the peak resident set of the running demo. Not ru_maxrss: for a child started
-        from here that also counts this script's own pages from before the exec."""
+        """Reads the peak resident set and the threads of the running program. Not ru_maxrss:
+        for a child started from here that also counts this script's own pages from before the
+        exec."""
         try:
             with open(f"/proc/{self.pid}/status") as f:
                 for line in f:
                     if line.startswith("VmHWM:"):
                         self.peak_kb = int(line.split()[1])
+                    elif line.startswith("Threads:"):
+                        self.threads = int(line.split()[1])
         except OSError:
             pass
+
+    def cpu_seconds(self):
+        return self.usage.ru_utime + self.usage.ru_stime
 
     def peak_mb(self):
         return self.peak_kb / 1024.0
@@ -113,17 +125,20 @@ def figure(name, value, unit):
             "real_time": value, "cpu_time": value, "time_unit": unit}
 
 
-def animation_figures(display, run, readings):
+def animation_figures(name, run, readings):
+    """The figures of one long run of the program named ("Demo/window", "Peer/xlib")."""
     periods = periods_ms(readings)
     if len(periods) < 2:
-        raise RuntimeError(f"{display}: the demo noted {len(readings)} frames")
+        raise RuntimeError(f"{name}: {len(readings)} frames noted")
     return [
-        figure(f"Demo/{display}/frames", len(readings), "count"),
-        figure(f"Demo/{display}/period median", statistics.median(periods), "ms"),
-        figure(f"Demo/{display}/period p99", percentile(periods, 0.99), "ms"),
-        figure(f"Demo/{display}/cpu", run.cpu_share(), "%"),
-        figure(f"Demo/{display}/start-up", (readings[0] - run.started) / 1e6, "ms"),
-        figure(f"Demo/{display}/peak memory", run.peak_mb(), "MB"),
+        figure(f"{name}/frames", len(readings), "count"),
+        figure(f"{name}/period median", statistics.median(periods), "ms"),
+        figure(f"{name}/period p99", percentile(periods, 0.99), "ms"),
+        figure(f"{name}/cpu", run.cpu_share(), "%"),
+        figure(f"{name}/cpu per frame", run.cpu_seconds() / len(readings) * 1e6, "us"),
+        figure(f"{name}/start-up", (readings[0] - run.started) / 1e6, "ms"),
+        figure(f"{name}/peak memory", run.peak_mb(), "MB"),
+        figure(f"{name}/threads", run.threads, "count"),
     ]
 
 
@@ -142,13 +157,13 @@ def enough_frames(measure, frames):
     return figures
 
 
-def headless(demo, work, seconds):
-    log = os.path.join(work, "headless.log")
+def headless(program, name, work, seconds):
+    log = os.path.join(work, name.replace("/", "-") + ".log")
     env = environment(WIREDEMO_DISPLAY="headless", WIREDEMO_FRAME_LOG=log)
     # A pipe that stays open and empty keeps the demo running; a byte ends it.
     read_end, write_end = os.pipe()
     try:
-        run = Run(demo, env, read_end)
+        run = Run(program, env, read_end)
         os.close(read_end)
         time.sleep(seconds)
         run.note_peak()
@@ -157,9 +172,9 @@ def headless(demo, work, seconds):
     finally:
         os.close(write_end)
     if code != 0:
-        raise RuntimeError(f"headless: the demo ended with {code}")
+        raise RuntimeError(f"{name}: ended with {code}")
     readings = read_log(log)
-    return animation_figures("headless", run, readings), len(readings)
+    return animation_figures(name, run, readings), len(readings)
 
 
 def start_up(demo, work):
@@ -220,14 +235,14 @@ def xdotool(server, *arguments, timeout=10):
                           capture_output=True, text=True, timeout=timeout, check=True).stdout
 
 
-def window(demo, work, seconds):
-    log = os.path.join(work, "window.log")
+def window(program, name, work, seconds):
+    log = os.path.join(work, name.replace("/", "-") + ".log")
     server = XServer()
     try:
         env = environment(WIREDEMO_DISPLAY="window", WIREDEMO_FRAME_LOG=log, DISPLAY=server.name)
         null = os.open(os.devnull, os.O_RDONLY)
         try:
-            run = Run(demo, env, null)
+            run = Run(program, env, null)
         finally:
             os.close(null)
         try:
@@ -244,9 +259,42 @@ def window(demo, work, seconds):
     finally:
         server.close()
     if code != 0:
-        raise RuntimeError(f"window: the demo ended with {code}")
+        raise RuntimeError(f"{name}: ended with {code}")
     readings = read_log(log)
-    return animation_figures("window", run, readings), len(readings)
+    return animation_figures(name, run, readings), len(readings)
+
+
+def window_start_ups(programs, work):
+    """Start to the first frame noted, for each (name, program) in a window, the median of a
+    few runs taken in turns on one X server. Each run is ended by SIGTERM once it has had time
+    to show its first frame; the frame log is complete after that too."""
+    times = {name: [] for name, _ in programs}
+    server = XServer()
+    try:
+        for _ in range(WINDOW_STARTUP_RUNS):
+            for name, program in programs:
+                log = os.path.join(work, name.replace("/", "-") + "-start.log")
+                env = environment(WIREDEMO_DISPLAY="window", WIREDEMO_FRAME_LOG=log,
+                                  DISPLAY=server.name)
+                for wait in (1.0, 5.0):
+                    null = os.open(os.devnull, os.O_RDONLY)
+                    try:
+                        run = Run(program, env, null)
+                    finally:
+                        os.close(null)
+                    time.sleep(wait)
+                    os.kill(run.pid, 15)
+                    run.wait(5)
+                    readings = read_log(log)
+                    if readings:
+                        times[name].append((readings[0] - run.started) / 1e6)
+                        break
+                else:
+                    raise RuntimeError(f"{name}: no frame within 5 s")
+    finally:
+        server.close()
+    return [figure(f"{name}/start-up, median of runs", statistics.median(values), "ms")
+            for name, values in times.items()]
 
 
 def main():
@@ -255,37 +303,68 @@ def main():
     parser.add_argument("results")
     parser.add_argument("--frames", type=int, default=2000)
     args = parser.parse_args()
-    demo = os.path.abspath(os.path.join(args.build, "app", "wiredemo"))
+    build = os.path.abspath(args.build)
+    demo = os.path.join(build, "app", "wiredemo")
     results = os.path.abspath(args.results)  # the runs change the current directory
     if not os.access(demo, os.X_OK):
         sys.exit(f"demo_process: no demo at {demo}")
+    # The programs beside the demo, where they were built.
+    peers = [(name, os.path.join(build, "bench", program))
+             for name, program in (("Peer/xlib", "xlib_peer"), ("Peer/sdl", "sdl_peer"))
+             if os.access(os.path.join(build, "bench", program), os.X_OK)]
+    pause_loop = os.path.join(build, "bench", "pause_loop")
+    windows = shutil.which("Xvfb") and shutil.which("xdotool")
 
     figures = []
+    failed = False
     with tempfile.TemporaryDirectory(prefix="wiredemo-demo-") as work:
         for name in ("OBJ1.3DD", "OBJ2.3DD"):
             shutil.copy(os.path.join(DATA, name), work)
-        os.chdir(work)  # the demo reads its models from the current directory
+        os.chdir(work)  # the programs read the models from the current directory
         print("demo_process: start-up", file=sys.stderr)
         figures += start_up(demo, work)
-        # The two runs at once: each demo mostly sleeps, so neither slows the other.
-        with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        if windows:
+            print("demo_process: start-up in a window", file=sys.stderr)
+            try:
+                figures += window_start_ups([("Demo/window", demo)] + peers, work)
+            except (OSError, RuntimeError, subprocess.SubprocessError) as error:
+                print(f"demo_process: {error}", file=sys.stderr)
+                failed = True
+        # The long runs all at once, each window on an X server of its own: each program
+        # mostly sleeps, so none slows the others much, and all see the machine alike.
+        runs = []
+        with concurrent.futures.ThreadPoolExecutor(max_workers=5) as pool:
+            def start(kind, program, name):
+                measure = (lambda s: kind(program, name, work, s))
+                runs.append(pool.submit(enough_frames, measure, args.frames))
+
             print("demo_process: headless", file=sys.stderr)
-            runs = [pool.submit(enough_frames, lambda s: headless(demo, work, s), args.frames)]
-            if shutil.which("Xvfb") and shutil.which("xdotool"):
-                print("demo_process: window under Xvfb", file=sys.stderr)
-                runs.append(
-                    pool.submit(enough_frames, lambda s: window(demo, work, s), args.frames))
+            start(headless, demo, "Demo/headless")
+            if os.access(pause_loop, os.X_OK):
+                start(headless, pause_loop, "Demo/pause only")
+            if windows:
+                print("demo_process: in windows under Xvfb", file=sys.stderr)
+                start(window, demo, "Demo/window")
+                for name, program in peers:
+                    start(window, program, name)
             else:
                 print("demo_process: no Xvfb or xdotool, the window is not measured",
                       file=sys.stderr)
-            # A display that fails leaves its figures out; the others are still written.
-            failed = False
+            # A program that fails leaves its figures out; the others are still written.
             for run in runs:
                 try:
                     figures += run.result()
                 except (OSError, RuntimeError, subprocess.SubprocessError) as error:
                     print(f"demo_process: {error}", file=sys.stderr)
                     failed = True
+
+    # The frame's own processor time in the real process: the demo's per frame less that of
+    # the same loop with nothing drawn.
+    per_frame = {f["name"]: f["real_time"] for f in figures if f["name"].endswith("cpu per frame")}
+    if "Demo/headless/cpu per frame" in per_frame and "Demo/pause only/cpu per frame" in per_frame:
+        figures.append(figure("Demo/headless/frame cost in the process",
+                              per_frame["Demo/headless/cpu per frame"] -
+                              per_frame["Demo/pause only/cpu per frame"], "us"))
 
     with open(os.path.join(results, "demo_process.json"), "w") as f:
         json.dump({"context": {"num_cpus": os.cpu_count(), "x_screen": X_SCREEN},
