@@ -6,9 +6,15 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+
+#include "WriteAll.h"
 
 namespace {
 
@@ -133,7 +139,40 @@ void InputFile::Close() {
   writerDue_ = false;
 }
 
-const char* StandardInputPath() { return "/dev/stdin"; }
+std::string StandardInputPath(uint64_t limit) {
+  static std::string path;
+  if (!path.empty()) return path;
+  path = "/dev/stdin";
+#if defined(__linux__)
+  // The copy is kept open for the rest of the process, and reached by its descriptor's name.
+  const int copy = ::memfd_create("wiredemo-standard-input", MFD_CLOEXEC);
+  if (copy < 0) return path;
+  const std::string name = "/proc/self/fd/" + std::to_string(copy);
+  // Without a way back to the copy, standard input is left unread for its own name.
+  const int probe = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (probe < 0) {
+    ::close(copy);
+    return path;
+  }
+  ::close(probe);
+  InputFile in;
+  if (in.OpenStandardInput() == 0) {
+    char piece[65536];
+    uint64_t left = limit;
+    int error = 0;
+    long got = 0;
+    while (left > 0 &&
+           (got = in.Read(piece, static_cast<size_t>(std::min<uint64_t>(left, sizeof piece)),
+                          error)) > 0) {
+      // A copy that cannot be written in full reads as a file that ends early.
+      if (!WriteAll(copy, piece, static_cast<size_t>(got))) break;
+      left -= static_cast<uint64_t>(got);
+    }
+  }
+  path = name;
+#endif
+  return path;
+}
 
 int ReadFileBytes(const std::string& name, uint64_t limit, std::vector<uint8_t>& bytes) {
   bytes.clear();

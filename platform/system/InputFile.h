@@ -47,8 +47,11 @@ class InputFile {
   void Prepare(int fd, bool named);
 };
 
-// A name that opens standard input, for what can only take names (an object's FileName).
-const char* StandardInputPath();
+// A name that opens what standard input holds, for what can only take names (an object's
+// FileName) and may open them more than once: the first call reads up to `limit` bytes of
+// standard input into a file of no folder, and every call gives the name of that file. Where
+// no such file can be made, the name of standard input itself, which can be read only once.
+std::string StandardInputPath(uint64_t limit);
 
 // The whole of what a name holds, or of standard input: 0, or the system's error number
 // (EISDIR for a folder, EFBIG for more than `limit` bytes).

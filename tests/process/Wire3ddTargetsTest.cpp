@@ -291,6 +291,24 @@ TEST(Wire3ddTargetsTest, StandardStreamsStandForADash) {
   EXPECT_EQ(short_.ShellStatus(), 1);
   EXPECT_NE(short_.Out.find("  loads     no (100, "), std::string::npos) << short_.Out;
 
+  // A model on standard input is read once and can still be loaded again, to tell which of
+  // the two models failed, and why.
+  RunOptions record;
+  record.Args = {WIREDEMO_TOOL, "record", "--obj1", "-", "--frames", "2", "-o", "R.gif"};
+  record.Directory = dir.Path();
+  record.Stdin = Input::Bytes;
+  record.InputBytes = model;
+  const RunResult other = RunProgram(record);
+  EXPECT_EQ(other.ShellStatus(), 1) << other.Describe();
+  EXPECT_EQ(other.Err, "wire3dd: OBJ2.3DD: cannot be loaded (2, file not found)\n");
+  record.Args = {WIREDEMO_TOOL, "record", "--obj1", "-", "--obj2", "M.3DD", "-o", "R.gif"};
+  record.InputBytes = model.substr(0, 20);
+  const RunResult cut = RunProgram(record);
+  EXPECT_EQ(cut.ShellStatus(), 1) << cut.Describe();
+  EXPECT_EQ(cut.Err,
+            "wire3dd: standard input: cannot be loaded (100, the file ends before a value is "
+            "read in full): record 3: vertex 1 Z is cut short: the file is 20 bytes long\n");
+
   // An import's counts go to standard error when the model goes to standard output.
   dir.WriteFile("line.obj", "v 0 0 0\nv 10 0 0\nl 1 2\n");
   RunOptions import;

@@ -8,6 +8,7 @@
 #include "FileReplacement.h"
 #include "ImageFiles.h"
 #include "InputFile.h"
+#include "ObjectFile.h"
 #include "ObjectFileReport.h"
 #include "OutputFile.h"
 #include "SceneObject.h"
@@ -113,5 +114,6 @@ bool ParseFrameCount(const std::string& text, int32_t& frames) {
 }
 
 std::string ObjectFileName(const std::string& name) {
-  return name == "-" ? StandardInputPath() : name;
+  // Loading never reads past the records of the largest model that fits.
+  return name == "-" ? StandardInputPath(FileBytes(MaxVertices, MaxEdges)) : name;
 }

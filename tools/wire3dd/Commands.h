@@ -34,7 +34,8 @@ std::string DescribeFileResult(FileResult code);
 // demo's own objects refuse longer paths rather than load a file of the cut name.
 bool FitsObjectFileName(const std::string& path, std::string& error);
 
-// The name the demo's objects load `name` by: standard input's own for "-".
+// The name the demo's objects load `name` by: for "-", a copy of what standard input holds,
+// which can be loaded again to find which of two models failed, and why.
 std::string ObjectFileName(const std::string& name);
 
 // Why loading `path` gives `code`: the code, its meaning and, for a file that could be read,

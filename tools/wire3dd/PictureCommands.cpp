@@ -240,7 +240,7 @@ int RunRecordCommand(const RecordCommandOptions& options) {
   if (loaded != FileOk) {
     // The first model's failure is the one the set-up returns when both fail.
     WireObject check(ObjectFileName(first), MaxColor);
-    const std::string& failed = first == "-" || check.Load() != FileOk ? first : second;
+    const std::string& failed = check.Load() != FileOk ? first : second;
     return Failure(ShownInput(failed) + ": " + LoadFailure(ObjectFileName(failed), loaded));
   }
 
