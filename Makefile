@@ -30,6 +30,8 @@ test:
 
 bench:
 	@scripts/deps bench
+	@if scripts/deps web; then $(MAKE) --no-print-directory web-page; \
+	else echo "make bench: the page is not measured: Emscripten cannot be installed here" >&2; fi
 	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	bench/run build/bench

@@ -137,6 +137,13 @@ FIGURES = [
     ("Threads, window", "value", ["Demo/window/threads"], None),
     ("Threads, window against the SDL peer", "speedup",
      ["Peer/sdl/threads", "Demo/window/threads"], ("<=", 1.0)),
+    # The page (bench/web_page.py) in headless Chromium: the frames the page counts over 5 s,
+    # and its program's download, compressed as a web server sends it.
+    ("Frames a second in the page", "value", ["Web/frames a second"], None),
+    ("Frame rate in the page, off 125 a second", "value", ["Web/frame rate off 125 a second"],
+     ("<=", 5)),
+    ("Page's wiredemo.wasm + wiredemo.js, gzip", "value", ["Web/wasm + js gzip"], ("<=", 250)),
+    ("Page's wiredemo.wasm + wiredemo.js, as built", "value", ["Web/wasm + js"], None),
 ]
 
 UNITS = {"time": " ns", "speedup": "×", "us": " µs", "ms": " ms", "rate": " M/s", "bytes": " B",
