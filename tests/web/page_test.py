@@ -199,6 +199,51 @@ class PageTest(unittest.TestCase):
         shown = self.ended(runs=2)
         self.assertEqual((shown["exitCode"], shown["console"]), (0, ""))
 
+    def test_full_screen_and_the_largest_whole_scale_leave_the_demo_running(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        driver = self.browser.driver
+        def full_screen():
+            return self.browser.run(
+                "return document.fullscreenElement && document.fullscreenElement.id")
+
+        def canvas_size():
+            return self.browser.run("""
+                const box = document.getElementById("canvas").getBoundingClientRect();
+                return [box.width, box.height];""")
+
+        def alt_enter():
+            ActionChains(driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+
+        def until(what, condition):
+            self.browser.wait_for(lambda s: condition(), what, seconds=5)
+
+        size = driver.get_window_size()
+        try:
+            self.open()
+            frames = self.running()["frames"]
+            # Room for twice the size and more, then for once only.
+            for window, scale in (((1600, 1400), 2), ((1000, 800), 1)):
+                driver.set_window_size(*window)
+                until(f"the canvas at {scale}x", lambda: canvas_size() == [640 * scale, 480 * scale])
+
+            alt_enter()
+            until("full screen", lambda: full_screen() == "screen")
+            alt_enter()
+            until("full screen to end", lambda: full_screen() is None)
+            driver.find_element("id", "fullscreen").click()
+            until("full screen from the button", lambda: full_screen() == "screen")
+            self.browser.run("document.exitFullscreen()")
+            until("full screen to end", lambda: full_screen() is None)
+
+            frames = self.running(frames + 25)["frames"]
+            self.assertEqual(self.browser.shown()["state"], "running")
+            driver.find_element("tag name", "body").send_keys("q")
+            self.assertEqual(self.ended()["exitCode"], 0)
+        finally:
+            driver.set_window_size(size["width"], size["height"])
+
     def test_models_that_cannot_be_loaded_end_with_the_demos_report(self):
         self.site.put("short.3DD", records([1, 0, 0, 0]))
         cases = [
