@@ -65,7 +65,8 @@
   }
 
   // The largest whole scale of device pixels that fits; a screen smaller than 640 x 480 gets
-  // the picture shrunk to fit instead.
+  // the picture shrunk to fit instead, smoothly, since dropping whole rows and columns of
+  // pixels would drop the lines and the banner's letters with them.
   function FitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const across = (screen.clientWidth * ratio) / Width;
@@ -74,6 +75,7 @@
     const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
     canvas.style.width = (Width * scale) / ratio + "px";
     canvas.style.height = (Height * scale) / ratio + "px";
+    canvas.classList.toggle("shrunk", scale < 1);
   }
 
   function ToggleFullScreen() {
