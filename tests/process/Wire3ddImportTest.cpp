@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "Harness.h"
 #include "ImageDecoding.h"
@@ -12,6 +13,17 @@
 namespace {
 
 std::string Data(const std::string& name) { return std::string(WIREDEMO_DATA) + "/" + name; }
+
+std::string FileBytes(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    bytes.append(buffer, n);
+  }
+  if (in != nullptr) std::fclose(in);
+  return bytes;
+}
 
 RunResult Tool(const std::vector<std::string>& args, const TempDirectory& dir) {
   RunOptions options;
@@ -142,22 +154,111 @@ TEST(Wire3ddImportTest, AModelAssimpCannotReadIsRefusedByName) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"broken.ply"});
 }
 
+// The models Debian's assimp-testmodels package ships, as people have them.
+std::string Shipped(const std::string& name) { return "/usr/share/assimp/models/" + name; }
+
+// "... → 40 vertices, 70 edges; ..." to {40, 70}; {-1, -1} for any other text.
+std::pair<int, int> FittedCounts(const std::string& told) {
+  const size_t arrow = told.find("\u2192 ");
+  int vertices = -1, edges = -1;
+  if (arrow == std::string::npos ||
+      std::sscanf(told.c_str() + arrow + 4, "%d vertices, %d edges", &vertices, &edges) != 2) {
+    return {-1, -1};
+  }
+  return {vertices, edges};
+}
+
+TEST(Wire3ddImportTest, RealModelsOfTheCommonFormatsAreFittedIntoFilesTheDemoLoads) {
+  TempDirectory dir;
+  // One or two of each format people have, larger than an object file holds, and two whose
+  // small parts once stopped the simplifier.
+  const char* models[] = {
+      "OBJ/spider.obj",
+      "STL/Spider_ascii.stl",
+      "STL/Spider_binary.stl",
+      "PLY/Wuson.ply",
+      "OFF/Wuson.off",
+      "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+      "3DS/fels.3ds",
+      "Collada/duck.dae",
+      "Collada/teapots.DAE",
+      "FBX/spider.fbx",
+      "LWO/LWO2/hierarchy.lwo",
+      "BLEND/HUMAN.blend",
+      "X/Testwuson.X",
+      "Collada/regr01.dae",
+      "glTF2/textureTransform/TextureTransformTest.gltf",
+  };
+  for (const char* model : models) {
+    SCOPED_TRACE(model);
+    const RunResult result =
+        Tool({"import", Shipped(model), "-o", "MODEL.3DD", "--fit", "--size", "400"}, dir);
+    ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+    const auto [vertices, edges] = FittedCounts(result.Out);
+    EXPECT_GE(vertices, 3) << result.Out;
+    EXPECT_LE(vertices, 40);
+    EXPECT_GE(edges, 3);
+    EXPECT_LE(edges, 70);
+    const RunResult info = Tool({"info", "MODEL.3DD"}, dir);
+    EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
+    for (const std::string& line :
+         {"vertices  " + std::to_string(vertices) + "\n",
+          "edges     " + std::to_string(edges) + "\n", std::string("loads     yes\n")}) {
+      EXPECT_NE(info.Out.find(line), std::string::npos) << info.Out;
+    }
+  }
+}
+
+TEST(Wire3ddImportTest, ANameWithoutItsFormatIsReadByItsContent) {
+  TempDirectory dir;
+  // Assimp's own file for finding a format without the name's help, and models on standard
+  // input.
+  struct Case {
+    std::string model, input;
+  } cases[] = {
+      {Shipped("OFF/formatDetection"), ""},
+      {"-", FileBytes(Shipped("PLY/cube_binary.ply"))},
+      {"-", FileBytes(Shipped("Collada/cube_triangulate.dae"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    RunOptions options;
+    options.Args = {WIREDEMO_TOOL, "import", c.model, "-o", "MODEL.3DD"};
+    options.Directory = dir.Path();
+    options.Stdin = Input::Bytes;
+    options.InputBytes = c.input;
+    const RunResult result = RunProgram(options);
+    EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+    EXPECT_EQ(result.Out, "MODEL.3DD: 8 vertices, 12 edges\n");
+  }
+  // OBJ text without its name's extension stays ours.
+  dir.WriteFile("square", "v 0 0 0\nv 0.1 0 0\nv 0.1 0.1 0\nv 0 0.1 0\nf 1 2 3\nf 1 3 4\n");
+  const RunResult square = Tool({"import", "square", "-o", "SQUARE.3DD"}, dir);
+  EXPECT_EQ(square.ShellStatus(), 0) << square.Describe();
+  EXPECT_EQ(square.Out, "SQUARE.3DD: 4 vertices, 4 edges\n");
+  const RunResult dump = Tool({"dump", "SQUARE.3DD"}, dir);
+  EXPECT_NE(dump.Out.find("0.1"), std::string::npos) << dump.Out;
+}
+
+TEST(Wire3ddImportTest, AHostileFileIsRefusedWithinTheLimitsOfItsReading) {
+  TempDirectory dir;
+  // An OFF file of 309 bytes that announces 35 trillion vertices.
+  const RunResult result =
+      Tool({"import", Shipped("invalid/OutOfMemory.off"), "-o", "MODEL.3DD"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+  EXPECT_EQ(result.Err, "wire3dd: " + Shipped("invalid/OutOfMemory.off") +
+                            ": Assimp needed more than the 2048 MiB of memory it may use to "
+                            "read it\n");
+  EXPECT_TRUE(dir.Names().empty());
+}
+
 TEST(Wire3ddImportTest, TheTeapotIsWhatItsScriptWrites) {
   TempDirectory dir;
   RunOptions options;
   options.Args = {"/usr/bin/env", "python3", Data("teapot.py"), dir / "teapot.obj"};
   const RunResult result = RunProgram(options);
   ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
-  EXPECT_EQ(dir.ReadFile("teapot.obj"), [] {
-    std::FILE* in = std::fopen(Data("teapot.obj").c_str(), "rb");
-    std::string text;
-    char buffer[4096];
-    for (size_t n; in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-      text.append(buffer, n);
-    }
-    if (in != nullptr) std::fclose(in);
-    return text;
-  }());
+  EXPECT_EQ(dir.ReadFile("teapot.obj"), FileBytes(Data("teapot.obj")));
 }
 
 }  // namespace

@@ -8,15 +8,20 @@
 
 namespace {
 
-TEST(ImporterTest, TheExtensionPicksTheRowAndOtherNamesAreReadAsObj) {
+TEST(ImporterTest, TheExtensionPicksTheRowAndOtherNamesAreReadByContent) {
   struct Case {
     const char* name;
     const char* format;
   } cases[] = {
-      {"teapot.obj", "Wavefront OBJ"},       {"TEAPOT.OBJ", "Wavefront OBJ"},
-      {"models.v2/teapot", "Wavefront OBJ"}, {"teapot", "Wavefront OBJ"},
-      {"teapot.txt", "Wavefront OBJ"},       {"teapot.STL", "STL, text or binary"},
-      {"duck.glb", "glTF 2.0, binary"},      {"scene.blend", "a format Assimp reads"},
+      {"teapot.obj", "Wavefront OBJ"},
+      {"TEAPOT.OBJ", "Wavefront OBJ"},
+      {"models.v2/teapot", "Wavefront OBJ, else what Assimp finds it to be"},
+      {"teapot", "Wavefront OBJ, else what Assimp finds it to be"},
+      {"teapot.txt", "Wavefront OBJ, else what Assimp finds it to be"},
+      {"-", "Wavefront OBJ, else what Assimp finds it to be"},
+      {"teapot.STL", "STL, text or binary"},
+      {"duck.glb", "glTF 2.0, binary"},
+      {"scene.blend", "a format Assimp reads"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

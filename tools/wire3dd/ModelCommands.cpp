@@ -81,8 +81,10 @@ angle) the edge between them is left out, so a cube of triangles gives its 12 ed
 edges that run on in a straight line become one. Faces without area are dropped, each edge
 is kept once, and only the vertices the edges use are kept, in the model's order (an OBJ
 model's, that of its v lines). An object file holds at most 40 vertices and 70 edges; a
-larger model is refused, saying what --fit would make of it. A MODEL of - is standard input
-(read as OBJ unless --reader assimp is given).
+larger model is refused, saying what --fit would make of it. A MODEL whose name says nothing
+of its format, and a MODEL of - (standard input), is read as OBJ when it holds OBJ's
+geometry, else as Assimp finds it to be. Assimp reads within 2 GiB of memory and 30 s of
+work; a file that needs more is refused.
 
   -o, --output FILE      the object file to write, - for standard output; FILE gets the
                          new content only when it is complete and stays what it is (a link,
@@ -426,7 +428,8 @@ int RunImportCommand(const ImportCommandOptions& options) {
   const Importer& importer =
       options.Reader == ImportReader::Assimp ? AssimpImporter() : ImporterFor(name);
   ImportOptions import = options.Import;
-  import.Path = name;
+  // Assimp reads a named file itself, to find the files beside it; standard input from its bytes.
+  if (name != "-") import.Path = name;
   const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
   const auto failure = [&name](const ImportError& importError) {
     return Failure(ShownInput(name) + ":" +

@@ -10,9 +10,12 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <utility>
+
+#include "Isolated.h"
 
 namespace {
 
@@ -254,8 +257,8 @@ bool ReadAssimpFile(const std::string& path, const std::string& object, Mesh& mo
   return Flatten(scene, importer, object, model, error);
 }
 
-bool ParseWithAssimp(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
-                     ImportError& error) {
+bool ParseWithAssimpHere(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
+                         ImportError& error) {
   error.Line = 0;
   const size_t slash = options.Path.find_last_of('/');
   const size_t dot = options.Path.find_last_of('.');
@@ -268,6 +271,169 @@ bool ParseWithAssimp(std::string_view bytes, const ImportOptions& options, Mesh&
           ? ReadAssimpModel({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
                             extension, options.Object, mesh, error.Message)
           : ReadAssimpFile(options.Path, options.Object, mesh, error.Message);
+  // Assimp reports the memory it could not have as the exception's name.
+  if (!read && error.Message.find("bad_alloc") != std::string::npos) {
+    error.Message = "Assimp needed more than the " +
+                    std::to_string(IsolationLimits{}.MemoryBytes >> 20) +
+                    " MiB of memory it may use to read it";
+  }
+  return read;
+}
+
+namespace {
+
+// The mesh, or the reason there is none, as bytes, to come back from the process that read it.
+class MeshWriter {
+ public:
+  std::vector<uint8_t> Bytes;
+  void Whole(uint64_t value) {
+    for (int i = 0; i < 8; ++i) Bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  }
+  void Number(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Whole(bits);
+  }
+  void Text(const std::string& text) {
+    Whole(text.size());
+    Bytes.insert(Bytes.end(), text.begin(), text.end());
+  }
+};
+
+class MeshReader {
+ public:
+  explicit MeshReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool Ok() const { return ok_; }
+  uint64_t Whole() {
+    if (bytes_.size() - at_ < 8) {
+      ok_ = false;
+      return 0;
+    }
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value |= uint64_t{bytes_[at_ + i]} << (8 * i);
+    at_ += 8;
+    return value;
+  }
+  double Number() {
+    const uint64_t bits = Whole();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  std::string Text() {
+    const uint64_t size = Whole();
+    if (size > bytes_.size() - at_) {
+      ok_ = false;
+      return {};
+    }
+    std::string text(bytes_.begin() + static_cast<long>(at_),
+                     bytes_.begin() + static_cast<long>(at_ + size));
+    at_ += size;
+    return text;
+  }
+  // A count of items of at least `each` bytes, no more than the bytes left can hold.
+  uint64_t Count(uint64_t each) {
+    const uint64_t count = Whole();
+    if (count > (bytes_.size() - at_) / each) ok_ = false;
+    return ok_ ? count : 0;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t at_ = 0;
+  bool ok_ = true;
+};
+
+std::vector<uint8_t> MeshBytes(bool read, const Mesh& mesh, const ImportError& error) {
+  MeshWriter out;
+  out.Whole(read ? 1 : 0);
+  out.Text(error.Message);
+  out.Whole(mesh.Points.size());
+  for (const Vec3& p : mesh.Points) {
+    for (double c : p) out.Number(c);
+  }
+  out.Whole(mesh.Corners.size());
+  for (uint32_t c : mesh.Corners) out.Whole(c);
+  out.Whole(mesh.FaceEnds.size());
+  for (uint32_t e : mesh.FaceEnds) out.Whole(e);
+  out.Whole(mesh.Lines.size());
+  for (const MeshLine& line : mesh.Lines) {
+    out.Whole(line.From);
+    out.Whole(line.To);
+    out.Whole(line.After);
+  }
+  out.Whole(mesh.Objects.size());
+  for (const NamedObject& object : mesh.Objects) {
+    out.Text(object.Name);
+    out.Whole(static_cast<uint64_t>(object.Depth));
+    out.Whole(object.Points);
+    out.Whole(object.Faces);
+    out.Whole(object.Lines);
+  }
+  out.Whole(mesh.HasLoosePoints ? 1 : 0);
+  return std::move(out.Bytes);
+}
+
+bool MeshFromBytes(const std::vector<uint8_t>& bytes, bool& read, Mesh& mesh, ImportError& error) {
+  MeshReader in(bytes);
+  read = in.Whole() == 1;
+  error.Message = in.Text();
+  mesh.Points.resize(in.Count(24));
+  for (Vec3& p : mesh.Points) {
+    for (double& c : p) c = in.Number();
+  }
+  const auto indices = [&in](std::vector<uint32_t>& list) {
+    list.resize(in.Count(8));
+    for (uint32_t& i : list) i = static_cast<uint32_t>(in.Whole());
+  };
+  indices(mesh.Corners);
+  indices(mesh.FaceEnds);
+  mesh.Lines.resize(in.Count(24));
+  for (MeshLine& line : mesh.Lines) {
+    line.From = static_cast<uint32_t>(in.Whole());
+    line.To = static_cast<uint32_t>(in.Whole());
+    line.After = static_cast<uint32_t>(in.Whole());
+  }
+  mesh.Objects.resize(in.Count(40));
+  for (NamedObject& object : mesh.Objects) {
+    object.Name = in.Text();
+    object.Depth = static_cast<int>(in.Whole());
+    object.Points = in.Whole();
+    object.Faces = in.Whole();
+    object.Lines = in.Whole();
+  }
+  mesh.HasLoosePoints = in.Whole() == 1;
+  return in.Ok();
+}
+
+}  // namespace
+
+bool ParseWithAssimp(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
+                     ImportError& error) {
+  error = {};
+  mesh = {};
+  const IsolationLimits limits;
+  std::vector<uint8_t> result;
+  std::string why;
+  const bool done = RunIsolated(
+      [&] {
+        Mesh read;
+        ImportError readError;
+        const bool ok = ParseWithAssimpHere(bytes, options, read, readError);
+        return MeshBytes(ok, read, readError);
+      },
+      limits, result, why);
+  if (!done) {
+    error.Message = "Assimp could not read it within its limits: " + why;
+    return false;
+  }
+  bool read = false;
+  if (!MeshFromBytes(result, read, mesh, error)) {
+    mesh = {};
+    error.Message = "Assimp's reading of it did not come back whole";
+    return false;
+  }
+  if (!read) mesh = {};
   return read;
 }
 

@@ -31,9 +31,14 @@ bool ReadAssimpFile(const std::string& path, const std::string& object, Mesh& mo
 
 // The importers' parser for every format Assimp reads: the file itself when options.Path is
 // given, else the bytes, of the format their content and the path's extension say; only the
-// object options.Object names when it is set.
+// object options.Object names when it is set. Assimp reads in a process of its own, under the
+// limits of IsolationLimits (2 GiB, 30 s of work, 60 s in all), so that a hostile file can
+// neither hang nor crash the tool: one that would is refused, with the limit it hit.
 bool ParseWithAssimp(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
                      ImportError& error);
+// The same in this process, without the limits; for the fuzz target, whose fuzzer keeps them.
+bool ParseWithAssimpHere(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
+                         ImportError& error);
 
 // Whether Assimp has a reader for files of this extension (without the dot, any case).
 bool AssimpReadsExtension(const std::string& extension);

@@ -212,6 +212,8 @@ class Fitter {
 
   // The simplified triangles of a surface, as indices of its vertices.
   static std::vector<uint32_t> Simplify(const Surface& s, size_t targetIndices, bool sloppy) {
+    // The simplifier may not be asked for more than it has (a part of one or two triangles).
+    if (targetIndices >= s.Triangles.size()) return s.Triangles;
     std::vector<uint32_t> out(s.Triangles.size());
     const size_t count =
         sloppy

@@ -29,6 +29,41 @@ constexpr Importer ImporterTable[] = {
 
 constexpr Importer AnyAssimpFormat = {"", "a format Assimp reads", ParseWithAssimp};
 
+bool HasGeometry(const Mesh& mesh) {
+  return mesh.FaceCount() > 0 || !mesh.Lines.empty() || mesh.HasLoosePoints;
+}
+
+// A name that says nothing of its format (standard input, "model", "model.txt") is read as
+// Wavefront OBJ when it holds OBJ's geometry, as the tool has always read such names, and
+// otherwise by Assimp after its content (a binary STL, a glTF). When neither finds anything,
+// OBJ's refusal is kept if it had one, else Assimp's.
+bool ParseByContent(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
+                    ImportError& error) {
+  Mesh obj;
+  ImportError objError;
+  const bool objRead = ParseObj(bytes, options, obj, objError);
+  if (objRead && HasGeometry(obj)) {
+    mesh = std::move(obj);
+    return true;
+  }
+  Mesh other;
+  ImportError otherError;
+  if (!bytes.empty() && ParseWithAssimp(bytes, options, other, otherError) && HasGeometry(other)) {
+    mesh = std::move(other);
+    return true;
+  }
+  if (!objRead || bytes.empty() || otherError.Message.empty()) {
+    mesh = std::move(obj);
+    error = objError;
+    return objRead;
+  }
+  error = otherError;
+  return false;
+}
+
+constexpr Importer ByContent = {"", "Wavefront OBJ, else what Assimp finds it to be",
+                                ParseByContent};
+
 bool Fail(ImportError& error, std::string message) {
   error.Line = 0;
   error.Message = std::move(message);
@@ -130,7 +165,7 @@ const Importer& ImporterFor(std::string_view fileName) {
   if (dot != std::string_view::npos && AssimpReadsExtension(std::string(base.substr(dot + 1)))) {
     return AnyAssimpFormat;
   }
-  return ImporterTable[0];
+  return ByContent;
 }
 
 const Importer& AssimpImporter() { return AnyAssimpFormat; }

@@ -59,8 +59,9 @@ struct Importer {
 std::span<const Importer> Importers();
 
 // The importer of the file name's extension, whatever its case: a row of the table, else
-// Assimp's when Assimp reads files of that extension. A name that nothing claims is read as
-// Wavefront OBJ, the first, as the tool has always read every model.
+// Assimp's when Assimp reads files of that extension. A name that nothing claims is read by
+// its content: as Wavefront OBJ, the first row, when it holds OBJ's faces, lines or points,
+// as the tool has always read such names, else as whatever Assimp finds it to be.
 const Importer& ImporterFor(std::string_view fileName);
 
 // The importer that reads every format through Assimp, OBJ too.
