@@ -31,13 +31,19 @@ TEST(IsolatedTest, TheWorksBytesComeBackWholeAndItsChangesStayInItsProcess) {
 }
 
 TEST(IsolatedTest, WorkThatBreaksALimitOrItsProcessIsToldAndTheCallerGoesOn) {
-  IsolationLimits limits;
-  limits.MemoryBytes = size_t{256} << 20;
-  limits.CpuSeconds = 1;
-  limits.WallSeconds = 2;
+  // Each case breaks one limit; the others are far, so that a busy machine, on which work
+  // gets less than a second of the processor each second, cannot make another limit first.
+  const auto limits = [](size_t memoryMiB, int cpu, int wall) {
+    IsolationLimits l;
+    l.MemoryBytes = memoryMiB << 20;
+    l.CpuSeconds = cpu;
+    l.WallSeconds = wall;
+    return l;
+  };
   struct Case {
     const char* name;
     std::vector<uint8_t> (*work)();
+    IsolationLimits limits;
     const char* message;
   } cases[] = {
       {"memory",
@@ -45,38 +51,39 @@ TEST(IsolatedTest, WorkThatBreaksALimitOrItsProcessIsToldAndTheCallerGoesOn) {
          std::vector<uint8_t> huge(size_t{1} << 30, 1);
          return std::vector<uint8_t>(huge.begin(), huge.begin() + 4);
        },
-       "it needed more than 256 MiB of memory"},
+       limits(256, 30, 60), "it needed more than 256 MiB of memory"},
       {"work",
        [] {
          volatile uint64_t n = 0;
          for (;;) n = n + 1;
          return std::vector<uint8_t>{};
        },
-       "it worked longer than 1 s"},
+       limits(2048, 1, 60), "it worked longer than 1 s"},
       {"waiting",
        [] {
          std::this_thread::sleep_for(std::chrono::seconds(30));
          return std::vector<uint8_t>{};
        },
-       "it took longer than 2 s in all"},
+       limits(2048, 30, 2), "it took longer than 2 s in all"},
       {"crash",
        [] {
          std::raise(SIGSEGV);
          return std::vector<uint8_t>{};
        },
-       "it stopped on signal 11"},
-      {"exit", []() -> std::vector<uint8_t> { std::_Exit(0); }, "it ended without its result"},
+       limits(2048, 30, 60), "it stopped on signal 11"},
+      {"exit", []() -> std::vector<uint8_t> { std::_Exit(0); }, limits(2048, 30, 60),
+       "it ended without its result"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> result{9};
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(RunIsolated(c.work, limits, result, error));
+    EXPECT_FALSE(RunIsolated(c.work, c.limits, result, error));
     EXPECT_EQ(error, c.message);
     EXPECT_TRUE(result.empty());
-    // Well before the work's own 30 seconds: the limit ended it.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    // Well before the sleeping work's own 30 seconds: the limit ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
   }
 }
 
