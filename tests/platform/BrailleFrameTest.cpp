@@ -124,6 +124,27 @@ TEST(BrailleFrameTest, ACellTakesTheBrightestOfItsColours) {
   // Black pixels light nothing, even among lit ones.
   EXPECT_EQ(ColorBrightness(0), 0);
   for (int color = 1; color < 16; ++color) EXPECT_GT(ColorBrightness(color), 0) << color;
+
+  // Every pair in the order of its luminance, 0.299 R + 0.587 G + 0.114 B, with the VGA's
+  // components worked out from the colour bits: AA for a colour bit, 55 more for intensity,
+  // and brown's green halved to 55. Green (99.8) and brown (100.7), brown and light blue
+  // (104.4) lie close enough to be swapped by a slip in a table.
+  const auto luminance = [](int color) {
+    const auto component = [color](int bit) {
+      return (color & bit ? 0xAA : 0) + (color & 8 ? 0x55 : 0);
+    };
+    const int green = color == 6 ? 0x55 : component(2);
+    return 0.299 * component(4) + 0.587 * green + 0.114 * component(1);
+  };
+  for (int a = 0; a < 16; ++a) {
+    for (int b = 0; b < 16; ++b) {
+      if (luminance(a) < luminance(b)) {
+        EXPECT_LT(ColorBrightness(static_cast<uint8_t>(a)),
+                  ColorBrightness(static_cast<uint8_t>(b)))
+            << a << " is darker than " << b;
+      }
+    }
+  }
 }
 
 TEST(BrailleFrameTest, ColoursMapToAnsiForegrounds) {
@@ -374,7 +395,9 @@ TEST(BrailleFrameTest, ReplayedChangesShowEveryFrameExactly) {
     terminal.Feed(out);
     // The first frame's lines cut the banner's start (on row 1, as cells are 13 pixels
     // tall here); the rest reads as text.
-    if (frame == 0) EXPECT_NE(RowText(braille, 1).find("y to stop..."), std::string::npos);
+    if (frame == 0) {
+      EXPECT_NE(RowText(braille, 1).find("y to stop..."), std::string::npos);
+    }
     for (int row = 0; row < Rows; ++row) {
       for (int column = 0; column < Columns; ++column) {
         const BrailleCell cell = braille.CellAt(column - layout.Left, row - layout.Top);

@@ -228,7 +228,9 @@ TEST_P(WindowPictureReplayTest, FramesPaintTheScaledScreenAndSendEveryChange) {
     demo.Next();
     const int count = picture.PaintChanges(window.Target(), demo.Screen().Pixels.data(), rects);
     ASSERT_EQ(ChangeMismatch(before, window, previous, demo.Screen(), place, rects, count), "");
-    if (frame % 40 == 0) ASSERT_EQ(Mismatch(window, place, demo.Screen()), "");
+    if (frame % 40 == 0) {
+      ASSERT_EQ(Mismatch(window, place, demo.Screen()), "");
+    }
     ASSERT_EQ(
         std::memcmp(demo.Screen().Pixels.data(), picture.Shown(), demo.Screen().Pixels.size()), 0);
   }
