@@ -8,6 +8,9 @@
   const Width = 640;
   const Height = 480;
   const SlotNames = ["OBJ1.3DD", "OBJ2.3DD"];
+  // The demo reads at most 6 x (2 + 3 x 40 + 2 x 70) bytes of an object file; of a larger
+  // file the page keeps this much, so a huge file dropped by mistake costs no more memory.
+  const ModelBytesKept = 64 * 1024;
   // Keys that change how other keys read. Pressed alone they are no key, as on the PC, and
   // the Alt of Alt+Enter does not end the demo.
   const ModifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super",
@@ -263,7 +266,10 @@
       if (!event.repeat) ToggleFullScreen();
       return;
     }
-    if (ModifierKeys.has(event.key) || IsControl(event.target)) return;
+    // Enter and Space work the control that has the focus (after a click on a button, say);
+    // every other key is the demo's.
+    if (ModifierKeys.has(event.key)) return;
+    if (IsControl(event.target) && (event.key === "Enter" || event.key === " ")) return;
     Key(event);
   });
 
@@ -294,7 +300,8 @@
     for (let index = 0; index < places.length; ++index) {
       const file = places[index];
       if (file === null) continue;
-      slots[index] = { kind: "file", name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+      const bytes = new Uint8Array(await file.slice(0, ModelBytesKept).arrayBuffer());
+      slots[index] = { kind: "file", name: file.name, bytes };
     }
     RunAgain();
   }
@@ -312,6 +319,7 @@
   fileButton.addEventListener("change", () => {
     TakeFiles(fileButton.files).finally(() => {
       fileButton.value = "";
+      fileButton.blur();
     });
   });
 
@@ -326,6 +334,23 @@
     screen.classList.remove("dropping");
     TakeFiles(event.dataTransfer.files);
   });
+
+  // The first ModelBytesKept bytes of a download; the rest is not fetched.
+  async function FirstBytes(response) {
+    const kept = new Uint8Array(ModelBytesKept);
+    let length = 0;
+    if (!response.body) return kept.slice(0, 0);
+    const reader = response.body.getReader();
+    while (length < ModelBytesKept) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      const part = value.subarray(0, ModelBytesKept - length);
+      kept.set(part, length);
+      length += part.length;
+    }
+    reader.cancel().catch(() => {});
+    return kept.slice(0, length);
+  }
 
   // ?obj1=URL&obj2=URL: models from this same site only; any other address is refused, and a
   // model that cannot be had leaves its slot empty, so the demo reports its file missing.
@@ -344,7 +369,7 @@
       }
       if (!response.ok) return { kind: "missing", why: "HTTP " + response.status };
       const name = decodeURIComponent(url.pathname.split("/").pop() || SlotNames[index]);
-      return { kind: "file", name, bytes: new Uint8Array(await response.arrayBuffer()) };
+      return { kind: "file", name, bytes: await FirstBytes(response) };
     } catch (error) {
       return { kind: "missing", why: "could not be fetched" };
     }

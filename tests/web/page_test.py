@@ -6,6 +6,7 @@ the user's own models.
 Run by ctest (label web) with WIREDEMO_WEB_PAGE naming the built page and WIREDEMO_WIRE3DD the
 tool; skipped (exit code 77) only where the page could not be built for want of Emscripten.
 """
+import base64
 import os
 import shutil
 import struct
@@ -174,6 +175,9 @@ class PageTest(unittest.TestCase):
         ways = {
             "key": lambda: body().send_keys("q"),
             "click": lambda: canvas().click(),
+            # The focus on a button after a click on it keeps Enter and Space only.
+            "key on a button": lambda: self.browser.driver.find_element("id", "fullscreen")
+            .send_keys("q"),
             "tap": lambda: self.browser.run("""
                 document.getElementById("canvas").dispatchEvent(new PointerEvent("pointerdown",
                   {bubbles: true, pointerType: "touch", isPrimary: true}));"""),
@@ -268,14 +272,27 @@ class PageTest(unittest.TestCase):
         frames = 40
         self.open(f"?frames={frames}")
         self.ended()
-        self.browser.run("""
-            const transfer = new DataTransfer();
-            transfer.items.add(new File([new Uint8Array(arguments[0])], "tetrahedron.3dd"));
-            document.getElementById("screen").dispatchEvent(new DragEvent("drop",
-              {bubbles: true, cancelable: true, dataTransfer: transfer}));""", list(TETRAHEDRON))
-        shown = self.ended(runs=2)
+        # The second time with 1 MB after the model, which the demo never reads.
+        for runs, model in ((2, TETRAHEDRON), (3, TETRAHEDRON + bytes(1 << 20))):
+            with self.subTest(bytes=len(model)):
+                self.browser.run("""
+                    const transfer = new DataTransfer();
+                    transfer.items.add(new File([atob(arguments[0])].map(
+                      (text) => Uint8Array.from(text, (c) => c.charCodeAt(0))), "tetrahedron.3dd"));
+                    document.getElementById("screen").dispatchEvent(new DragEvent("drop",
+                      {bubbles: true, cancelable: true, dataTransfer: transfer}));""",
+                    base64.b64encode(model).decode())
+                shown = self.ended(runs=runs)
+                self.assertEqual((shown["exitCode"], shown["frames"]), (0, frames))
+                self.assertCanvasIs(headless_screen(frames, model, shipped("OBJ2.3DD")))
+
+    def test_a_linked_model_is_the_one_drawn(self):
+        frames = 40
+        self.site.put("large.3dd", TETRAHEDRON + bytes(1 << 20))
+        self.open(f"?frames={frames}&obj2=large.3dd")
+        shown = self.ended()
         self.assertEqual((shown["exitCode"], shown["frames"]), (0, frames))
-        self.assertCanvasIs(headless_screen(frames, TETRAHEDRON, shipped("OBJ2.3DD")))
+        self.assertCanvasIs(headless_screen(frames, shipped("OBJ1.3DD"), TETRAHEDRON))
 
     def test_models_chosen_with_the_file_button_take_their_slots(self):
         folder = tempfile.mkdtemp(prefix="wiredemo-models-")
