@@ -12,21 +12,23 @@ namespace {
 constexpr int ScreenWidth = Framebuffer::Width;
 constexpr int ScreenHeight = Framebuffer::Height;
 
+bool SameWord(const uint8_t* a, const uint8_t* b) {
+  uint64_t x = 0, y = 0;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
 // The first and one past the last column in which two rows differ; an empty span when they
 // are the same. Compared eight columns at a time.
 std::pair<int, int> ChangedColumns(const uint8_t* before, const uint8_t* after) {
   constexpr int Step = 8;
-  auto word = [](const uint8_t* at) {
-    uint64_t w = 0;
-    std::memcpy(&w, at, sizeof w);
-    return w;
-  };
   if (std::memcmp(before, after, ScreenWidth) == 0) return {0, 0};
   int left = 0;
-  while (word(before + left) == word(after + left)) left += Step;
+  while (SameWord(before + left, after + left)) left += Step;
   while (before[left] == after[left]) ++left;
   int right = ScreenWidth;
-  while (word(before + right - Step) == word(after + right - Step)) right -= Step;
+  while (SameWord(before + right - Step, after + right - Step)) right -= Step;
   while (before[right - 1] == after[right - 1]) --right;
   return {left, right};
 }
@@ -71,6 +73,7 @@ void WindowPicture::PaintWhole(const PictureTarget& target, const uint8_t* color
     std::fill_n(row, target.Width, pixels_[0]);
   }
   shown_.fill(0);
+  spans_.fill(Span{0, ScreenWidth});
   Paint(target, PlaceInWindow(target.Width, target.Height), colors, 0, 0, ScreenWidth,
         ScreenHeight);
 }
@@ -86,6 +89,8 @@ int WindowPicture::PaintChanges(const PictureTarget& target, const uint8_t* colo
     for (int y = band; y < band + BandRows; ++y) {
       const size_t row = static_cast<size_t>(y) * ScreenWidth;
       const auto [first, last] = ChangedColumns(shown_.data() + row, colors + row);
+      spans_[static_cast<size_t>(y)] =
+          Span{static_cast<int16_t>(first), static_cast<int16_t>(last)};
       if (first == last) continue;
       if (top < 0) top = y;
       bottom = y + 1;
@@ -101,41 +106,63 @@ int WindowPicture::PaintChanges(const PictureTarget& target, const uint8_t* colo
 
 // The pixels of one rectangle of the screen that differ from the picture shown, onto the
 // target and into the picture shown; the rest of the target is not touched, so that only the
-// lines that moved cost memory traffic. Returns the target's rectangle to send, cut to what the
-// target shows.
+// lines that moved cost memory traffic. Each row is looked at only within its span of changed
+// columns, eight columns at a time where they are the same. Returns the target's rectangle to
+// send, cut to what the target shows.
 PictureRect WindowPicture::Paint(const PictureTarget& target, const PicturePlacement& place,
                                  const uint8_t* colors, int left, int top, int right, int bottom) {
-  const int scale = place.Scale;
-  for (int y = top; y < bottom; ++y) {
-    const size_t row = static_cast<size_t>(y) * ScreenWidth;
-    uint8_t* shown = shown_.data() + row;
-    const uint8_t* in = colors + row;
-    if (y >= place.Rows) {
-      // Below what the target shows: only remembered.
-      std::copy(in + left, in + right, shown + left);
-      continue;
-    }
-    unsigned char* first =
-        target.Pixels + static_cast<ptrdiff_t>(place.Top + y * scale) * target.Pitch;
-    for (int x = left; x < right; ++x) {
-      if (shown[x] == in[x]) continue;
-      shown[x] = in[x];
-      if (x >= place.Columns) continue;
-      unsigned char* at = first + static_cast<ptrdiff_t>(place.Left + x * scale) * 4;
-      if (scale == 2) {
-        const uint64_t pair = pairs_[in[x]];
-        std::memcpy(at, &pair, sizeof pair);
-        std::memcpy(at + target.Pitch, &pair, sizeof pair);
-        continue;
-      }
-      for (int copy = 0; copy < scale; ++copy, at += target.Pitch) {
-        std::fill_n(reinterpret_cast<uint32_t*>(at), scale, pixels_[in[x]]);
-      }
-    }
+  if (place.Scale == 2) {
+    PaintRows<2>(target, place, colors, top, bottom);
+  } else {
+    PaintRows<0>(target, place, colors, top, bottom);
   }
+  const int scale = place.Scale;
   const int shownRight = std::min(right, place.Columns);
   const int shownBottom = std::min(bottom, place.Rows);
   if (shownRight <= left || shownBottom <= top) return PictureRect{};
   return PictureRect{place.Left + left * scale, place.Top + top * scale,
                      (shownRight - left) * scale, (shownBottom - top) * scale};
+}
+
+// FixedScale 2 for the scale of 2, where each pixel is two pairs of target pixels; 0 for any
+// scale.
+template <int FixedScale>
+void WindowPicture::PaintRows(const PictureTarget& target, const PicturePlacement& place,
+                              const uint8_t* colors, int top, int bottom) {
+  const int scale = FixedScale != 0 ? FixedScale : place.Scale;
+  for (int y = top; y < bottom; ++y) {
+    const Span span = spans_[static_cast<size_t>(y)];
+    const int first = span.First;
+    const int last = span.Last;
+    if (first == last) continue;
+    const size_t row = static_cast<size_t>(y) * ScreenWidth;
+    uint8_t* shown = shown_.data() + row;
+    const uint8_t* in = colors + row;
+    // Columns the target does not show, and rows below it, are only remembered.
+    const int painted = y < place.Rows ? std::min(last, place.Columns) : first;
+    unsigned char* start =
+        target.Pixels + static_cast<ptrdiff_t>(place.Top + y * scale) * target.Pitch;
+    int x = first;
+    while (x < painted) {
+      if (x + 8 <= painted && SameWord(shown + x, in + x)) {
+        x += 8;
+        continue;
+      }
+      if (shown[x] != in[x]) {
+        shown[x] = in[x];
+        unsigned char* at = start + static_cast<ptrdiff_t>(place.Left + x * scale) * 4;
+        if constexpr (FixedScale == 2) {
+          const uint64_t pair = pairs_[in[x]];
+          std::memcpy(at, &pair, sizeof pair);
+          std::memcpy(at + target.Pitch, &pair, sizeof pair);
+        } else {
+          for (int copy = 0; copy < scale; ++copy, at += target.Pitch) {
+            std::fill_n(reinterpret_cast<uint32_t*>(at), scale, pixels_[in[x]]);
+          }
+        }
+      }
+      ++x;
+    }
+    if (x < last) std::copy(in + x, in + last, shown + x);
+  }
 }

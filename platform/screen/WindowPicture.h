@@ -73,9 +73,19 @@ class WindowPicture {
 
   PictureRect Paint(const PictureTarget& target, const PicturePlacement& place,
                     const uint8_t* colors, int left, int top, int right, int bottom);
+  template <int FixedScale>
+  void PaintRows(const PictureTarget& target, const PicturePlacement& place, const uint8_t* colors,
+                 int top, int bottom);
+
+  // The columns of a row that changed, first and one past the last.
+  struct Span {
+    int16_t First = 0;
+    int16_t Last = 0;
+  };
 
   Pixels shown_{};
-  Pixels whole_{};  // the picture shown, while it is painted again
+  Pixels whole_{};                                 // the picture shown, while it is painted again
+  std::array<Span, Framebuffer::Height> spans_{};  // of the rows being painted
   // Each colour number's pixel for every byte value, so that no colour number needs masking,
   // and two of each side by side for the scale of 2.
   std::array<uint32_t, 256> pixels_{};
