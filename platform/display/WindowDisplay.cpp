@@ -270,6 +270,8 @@ class WindowDisplay final : public Display {
     pictureWaiting_ = false;
     shownAt_ = 0;
     refreshMs_ = RefreshMilliseconds(window_.get());
+    pumpedAt_ = 0;
+    pumpInterval_ = std::max<uint64_t>(1, SDL_GetPerformanceFrequency() / 1000);
 
     // Until the first picture arrives the window shows the black screen, not whatever was
     // under it.
@@ -294,7 +296,14 @@ class WindowDisplay final : public Display {
   // Takes in what the window system has sent. Key-downs and text input stay queued for the key
   // test; everything else is this display's own business and is taken off the queue, so the
   // queue never fills up while the program only peeks at it.
+  //
+  // The window system is asked at most once a millisecond: the frame loop services the display
+  // and tests for a key back to back, and each SDL_PumpEvents costs several calls on the
+  // window system's socket, which showed as a tenth of the window's processor time.
   void HandleEvents() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (pumpedAt_ != 0 && now - pumpedAt_ < pumpInterval_) return;
+    pumpedAt_ = now;
     SDL_PumpEvents();
     toggleWanted_ = false;
     SDL_FilterEvents(&WindowDisplay::TakeOwnEvent, this);
@@ -478,6 +487,10 @@ class WindowDisplay final : public Display {
   bool pictureWaiting_ = false;
   uint64_t shownAt_ = 0;  // SDL ticks of the last picture shown, 0 before the first
   uint64_t refreshMs_ = 16;
+  // When the window system was last asked for events (SDL's performance counter), and how
+  // long until it is asked again.
+  uint64_t pumpedAt_ = 0;
+  uint64_t pumpInterval_ = 1;
   int windowedWidth_ = ScreenWidth;
   int windowedHeight_ = ScreenHeight;
 };
