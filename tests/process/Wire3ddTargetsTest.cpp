@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -333,6 +334,63 @@ TEST(Wire3ddTargetsTest, ABinaryOutputIsNotSentToATerminal) {
   EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
   EXPECT_NE(result.Out.find("wire3dd: standard output: is a terminal"), std::string::npos)
       << result.Out;
+}
+
+// A small file system of its own, mounted for the test and unmounted with it.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& path) : path_(path) {
+    fs::create_directory(path_);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=32k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+
+  // Fills what room is left with a file of its own.
+  void Fill() const {
+    const int fd = ::open((path_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(4096, 'x');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+};
+
+// On a disk that is full, a recording (several pages of GIF, where an existing file's own
+// page holds the small outputs) cannot be written in full: a file with one name and one with
+// two both keep the old content, and nothing is left beside them.
+TEST(Wire3ddTargetsTest, AFullDiskLeavesTheOldContent) {
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  const SmallDisk disk(dir.Path() / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  dir.WriteFile("disk/one.gif", OldContent);
+  dir.WriteFile("disk/a.gif", OldContent);
+  fs::create_hard_link(dir.Path() / "disk/a.gif", dir.Path() / "disk/b.gif");
+  disk.Fill();
+  for (const char* target : {"disk/one.gif", "disk/a.gif"}) {
+    SCOPED_TRACE(target);
+    RunOptions options;
+    options.Args = {WIREDEMO_TOOL, "record", "--frames", "2", "-o", target};
+    options.Directory = dir.Path();
+    const RunResult result = RunProgram(options);
+    EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+    EXPECT_EQ(result.Err, std::string("wire3dd: ") + target +
+                              ": could not be written in full: No space left on device\n");
+    EXPECT_EQ(dir.ReadFile("disk/one.gif"), OldContent);
+    EXPECT_EQ(dir.ReadFile("disk/a.gif"), OldContent);
+    EXPECT_EQ(dir.ReadFile("disk/b.gif"), OldContent);
+    EXPECT_EQ(Names(dir.Path() / "disk"),
+              (std::vector<std::string>{"a.gif", "b.gif", "filler", "one.gif"}));
+  }
 }
 
 // A recording ended by a signal leaves no temporary file and ends as the signal would have.
