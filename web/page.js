@@ -91,6 +91,10 @@
 
   function Describe(slot, index) {
     const name = SlotNames[index];
+    // The object file's first records read from the text of a model (.obj, say) are counts
+    // of nothing: the demo runs with an empty object and shows no reason why.
+    const model = slot.kind === "file" && /\.(obj|stl|ply|off|gltf|glb|3ds|dae|fbx)$/i.test(slot.name);
+    if (model) return name + ": " + slot.name + " (a model, not an object file: wire3dd import makes one of it)";
     if (slot.kind === "file") return name + ": " + slot.name;
     if (slot.kind === "missing") return name + ": none (" + slot.why + ")";
     return name + ": shipped";

@@ -312,6 +312,19 @@ class PageTest(unittest.TestCase):
             self.assertEqual(self.browser.run(
                 'return document.getElementById("status").textContent'),
                 "OBJ1.3DD: tetra.3dd · OBJ2.3DD: OBJ2.3DD")
+
+            # Read as an object file, a Wavefront OBJ model is an empty one, which the demo
+            # draws as nothing at all; the status line says what to do with it.
+            paths = [os.path.join(folder, "Cube.OBJ"), os.path.join(folder, "tetra.3dd")]
+            with open(paths[0], "w") as out:
+                out.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+            self.browser.driver.find_element("id", "files").send_keys("\n".join(paths))
+            shown = self.ended(runs=3)
+            self.assertEqual((shown["console"], shown["exitCode"]), ("", 0))
+            self.assertEqual(self.browser.run(
+                'return document.getElementById("status").textContent'),
+                "OBJ1.3DD: Cube.OBJ (a model, not an object file: wire3dd import makes one of it)"
+                " · OBJ2.3DD: tetra.3dd")
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
