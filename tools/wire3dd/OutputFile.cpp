@@ -14,8 +14,12 @@ namespace {
 
 std::string ReasonNotOpened(const std::string& target, int error) {
   switch (error) {
-    case EISDIR:
-      return "is a folder";
+    case EISDIR: {
+      // "name/" names a folder whether there is one or not.
+      std::error_code ec;
+      return std::filesystem::exists(target, ec) ? "is a folder"
+                                                 : "names a folder, which does not exist";
+    }
     case ENOENT: {
       std::error_code ec;
       if (std::filesystem::is_symlink(target, ec)) {
