@@ -35,6 +35,14 @@ WINDOW_STARTUP_RUNS = 7
 X_SCREEN = "1920x1080x24"
 
 
+def empty_input(work):
+    """A descriptor of an empty file, standard input at its end from the start."""
+    path = os.path.join(work, "empty-input")
+    with open(path, "wb"):
+        pass
+    return os.open(path, os.O_RDONLY)
+
+
 def now_ns():
     return time.clock_gettime_ns(time.CLOCK_MONOTONIC)
 
@@ -56,12 +64,15 @@ def environment(**extra):
 class Run:
     """One run of the demo: when it was started, how it ended and what it used."""
 
-    def __init__(self, demo, env, stdin):
+    def __init__(self, demo, env, stdin, work):
+        """Standard output and error go to a file in the work folder, which all runs share."""
+        output = os.path.join(work, "output.txt")
+        flags = os.O_WRONLY | os.O_CREAT | os.O_APPEND
         self.started = now_ns()
         self.pid = os.posix_spawn(demo, [demo], env, file_actions=[
             (os.POSIX_SPAWN_DUP2, stdin, 0),
-            (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-            (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0),
+            (os.POSIX_SPAWN_OPEN, 1, output, flags, 0o600),
+            (os.POSIX_SPAWN_OPEN, 2, output, flags, 0o600),
         ])
         self.status = None
         self.usage = None
@@ -163,7 +174,7 @@ def headless(program, name, work, seconds):
     # A pipe that stays open and empty keeps the demo running; a byte ends it.
     read_end, write_end = os.pipe()
     try:
-        run = Run(program, env, read_end)
+        run = Run(program, env, read_end, work)
         os.close(read_end)
         time.sleep(seconds)
         run.note_peak()
@@ -184,11 +195,11 @@ def start_up(demo, work):
     env = environment(WIREDEMO_DISPLAY="headless", WIREDEMO_FRAME_LOG=log)
     times = []
     for _ in range(STARTUP_RUNS):
-        null = os.open(os.devnull, os.O_RDONLY)
+        empty = empty_input(work)
         try:
-            run = Run(demo, env, null)
+            run = Run(demo, env, empty, work)
         finally:
-            os.close(null)
+            os.close(empty)
         if run.wait(5) != 0:
             raise RuntimeError("start-up: the demo failed")
         readings = read_log(log)
@@ -199,15 +210,18 @@ def start_up(demo, work):
 
 
 class XServer:
-    """An Xvfb server on a display number it picks itself."""
+    """An Xvfb server on a display number it picks itself (-displayfd), so that it never takes
+    a display in use. Its messages go to a file in the work folder; its standard input is an
+    empty file."""
 
-    def __init__(self):
+    def __init__(self, work):
         ready_read, ready_write = os.pipe()
+        self.log = open(os.path.join(work, "xvfb.log"), "ab")
+        self.input = os.fdopen(empty_input(work), "rb")
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(ready_write), "-screen", "0", X_SCREEN,
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=[ready_write], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            pass_fds=[ready_write], stdin=self.input, stdout=self.log, stderr=self.log)
         os.close(ready_write)
         number = b""
         with os.fdopen(ready_read, "rb") as ready:
@@ -228,6 +242,8 @@ class XServer:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self.log.close()
+        self.input.close()
 
 
 def xdotool(server, *arguments, timeout=10):
@@ -237,14 +253,14 @@ def xdotool(server, *arguments, timeout=10):
 
 def window(program, name, work, seconds):
     log = os.path.join(work, name.replace("/", "-") + ".log")
-    server = XServer()
+    server = XServer(work)
     try:
         env = environment(WIREDEMO_DISPLAY="window", WIREDEMO_FRAME_LOG=log, DISPLAY=server.name)
-        null = os.open(os.devnull, os.O_RDONLY)
+        empty = empty_input(work)
         try:
-            run = Run(program, env, null)
+            run = Run(program, env, empty, work)
         finally:
-            os.close(null)
+            os.close(empty)
         try:
             ids = xdotool(server, "search", "--sync", "--name", "^wiredemo$").split()
             time.sleep(seconds)
@@ -269,7 +285,7 @@ def window_start_ups(programs, work):
     few runs taken in turns on one X server. Each run is ended by SIGTERM once it has had time
     to show its first frame; the frame log is complete after that too."""
     times = {name: [] for name, _ in programs}
-    server = XServer()
+    server = XServer(work)
     try:
         for _ in range(WINDOW_STARTUP_RUNS):
             for name, program in programs:
@@ -277,11 +293,11 @@ def window_start_ups(programs, work):
                 env = environment(WIREDEMO_DISPLAY="window", WIREDEMO_FRAME_LOG=log,
                                   DISPLAY=server.name)
                 for wait in (1.0, 5.0):
-                    null = os.open(os.devnull, os.O_RDONLY)
+                    empty = empty_input(work)
                     try:
-                        run = Run(program, env, null)
+                        run = Run(program, env, empty, work)
                     finally:
-                        os.close(null)
+                        os.close(empty)
                     time.sleep(wait)
                     os.kill(run.pid, 15)
                     run.wait(5)

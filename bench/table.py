@@ -50,7 +50,7 @@ FIGURES = [
     ("TransformPoint + ProjectPoint, one vertex", "time", ["Vertex/Float48"], None),
     # One frame's work without the pause and without presenting, and how it grows with the
     # models: both objects made of one model, time per vertex or edge of either.
-    ("Frame work: turn, erase, draw both shipped models", "us", ["Frame/demo"], ("<=", 50)),
+    ("Frame work: turn, erase, draw both shipped models", "us", ["Frame/demo"], ("<=", 10)),
     ("Frame work per vertex or edge, 10 vertices and 20 edges", "time",
      ["Frame/model/vertices:10/edges:20"], None),
     ("Frame work per vertex or edge, 20 vertices and 40 edges", "time",
