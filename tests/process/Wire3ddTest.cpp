@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include "Float48.h"
 #include "Harness.h"
@@ -148,7 +149,7 @@ TEST(Wire3ddTest, ImportedModelsLoadInTheDemo) {
   dir.WriteFile("lines.obj", "v 0 0 0\nv 100 0 0\nv 0 100 0\nl -3 -2 -1 -3\nl 1/1 -2\n");
   const RunResult cube = Tool({"import", "cube.obj", "-o", "CUBE.3DD", "--size", "200"}, dir);
   ASSERT_EQ(cube.ShellStatus(), 0) << cube.Describe();
-  EXPECT_EQ(cube.Out, "CUBE.3DD: 8 vertices, 12 edges\n");
+  EXPECT_EQ(cube.Out, "CUBE.3DD: 8 vertices, 12 edges\ncube.obj: 1 line ignored: 1 \"vn\"\n");
   const RunResult lines = Tool({"import", "lines.obj", "-o", "LINES.3DD"}, dir);
   ASSERT_EQ(lines.ShellStatus(), 0) << lines.Describe();
   EXPECT_EQ(lines.Out, "LINES.3DD: 3 vertices, 3 edges\n");
@@ -195,7 +196,8 @@ TEST(Wire3ddTest, ImportWarnsOfSizesTheDemoCannotShowAndSizesAModelForASlot) {
   const RunResult sized = Tool({"import", "cube.obj", "-o", "OBJ1.3DD", "--for", "obj1"}, dir);
   EXPECT_EQ(sized.ShellStatus(), 0) << sized.Describe();
   EXPECT_EQ(sized.Out,
-            "OBJ1.3DD: 8 vertices, 12 edges\nOBJ1.3DD: 150.5 units across, sized for obj1\n");
+            "OBJ1.3DD: 8 vertices, 12 edges\ncube.obj: 1 line ignored: 1 \"vn\"\n"
+            "OBJ1.3DD: 150.5 units across, sized for obj1\n");
 
   const RunResult info = Tool({"info", "TINY.3DD", "HUGE.3DD", "OBJ1.3DD"}, dir);
   EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
@@ -421,6 +423,104 @@ TEST(Wire3ddTest, RenderDrawsOneModelCentredAndTurnedAsTheObjectsDo) {
   EXPECT_NE(dir.ReadFile("plain.png"), dir.ReadFile("turned.png"));
 }
 
+// Each command tells its inputs by their content: the wrong kind is refused with the command
+// that takes it, and text in a form no command reads is named for what it is.
+TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
+  TempDirectory dir;
+  const std::string objModel = "# a triangle\nv 0 0 0\nv 100 0 0\nv 0 100 0\nf 1 2 3\n";
+  const std::string modelText = "vertices 2\n0 0 0\n100 0 0\nedges 1\n1 2\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : objModel) utf16 += {c, '\0'};
+  std::string crOnly = objModel;
+  std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+  dir.WriteFile("model.obj", objModel);
+  dir.WriteFile("model.txt", modelText);
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("wide.obj", utf16);
+  dir.WriteFile("mac.obj", crOnly);
+  dir.WriteFile("notes.txt", "remember to buy milk\n");
+  dir.WriteFile("data.obj", std::string("\x7F"
+                                        "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                        16));
+  ASSERT_EQ(Tool({"render", "OBJ1.3DD", "-o", "picture.png"}, dir).ShellStatus(), 0);
+
+  const std::string obj = "looks like a Wavefront OBJ model: use 'wire3dd import'";
+  const std::string text = "looks like the text of an object file: use 'wire3dd build'";
+  const std::string objectFile =
+      "is an object file already: 'wire3dd dump' gives its text, 'wire3dd info' tells about it";
+  const std::string wide = "is UTF-16 text: save it as UTF-8";
+  const std::string mac =
+      "has lines that end in a carriage return alone (old Mac line ends): save it with LF or CR "
+      "LF line ends";
+  struct Case {
+    std::vector<std::string> args;
+    std::string file, reason;
+  } cases[] = {
+      {{"info", "model.obj"}, "model.obj", obj},
+      {{"dump", "model.obj"}, "model.obj", obj},
+      {{"export", "model.obj", "-o", "out.obj"}, "model.obj", obj},
+      {{"render", "model.obj", "-o", "out.png"}, "model.obj", obj},
+      {{"record", "--obj1", "model.obj", "--obj2", "OBJ1.3DD", "-o", "out.gif"}, "model.obj", obj},
+      {{"play", "OBJ1.3DD", "model.obj", "--display", "headless"}, "model.obj", obj},
+      {{"build", "model.obj", "-o", "OUT.3DD"}, "model.obj", obj},
+      {{"info", "model.txt"}, "model.txt", text},
+      {{"render", "model.txt", "-o", "out.svg"}, "model.txt", text},
+      {{"import", "model.txt", "-o", "OUT.3DD"}, "model.txt", text},
+      {{"info", "notes.txt"}, "notes.txt", "is text, not an object file"},
+      {{"info", "picture.png"}, "picture.png", "is a PNG picture"},
+      {{"import", "picture.png", "--reader", "assimp", "-o", "OUT.3DD"}, "picture.png", ""},
+      {{"import", "OBJ1.3DD", "-o", "OUT.3DD"}, "OBJ1.3DD", objectFile},
+      {{"build", "OBJ1.3DD", "-o", "OUT.3DD"}, "OBJ1.3DD", objectFile},
+      {{"import", "data.obj", "-o", "OUT.3DD"},
+       "data.obj",
+       "is binary data, not a Wavefront OBJ model (a model of another format is read by its "
+       "extension, or with --reader assimp)"},
+      {{"build", "data.obj", "-o", "OUT.3DD"},
+       "data.obj",
+       "is binary data, not the text of an object file"},
+      {{"import", "wide.obj", "-o", "OUT.3DD"}, "wide.obj", wide},
+      {{"info", "wide.obj"}, "wide.obj", wide},
+      {{"import", "mac.obj", "-o", "OUT.3DD"}, "mac.obj", mac},
+      {{"build", "mac.obj", "-o", "OUT.3DD"}, "mac.obj", mac},
+  };
+  const auto before = Names(dir.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult result = Tool(c.args, dir);
+    EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+    // Assimp gives its own reason for a picture.
+    if (!c.reason.empty()) EXPECT_EQ(result.Err, "wire3dd: " + c.file + ": " + c.reason + "\n");
+    EXPECT_EQ(result.Out, "");
+  }
+  EXPECT_EQ(Names(dir.Path()), before);
+
+  // A UTF-8 byte-order mark is passed over: the model keeps its first vertex.
+  dir.WriteFile("marked.obj", "\xEF\xBB\xBF" + objModel);
+  dir.WriteFile("marked.txt", "\xEF\xBB\xBF" + modelText);
+  for (const auto& [from, to, command] : {std::tuple{"model.obj", "PLAIN.3DD", "import"},
+                                          {"marked.obj", "MARKED.3DD", "import"},
+                                          {"model.txt", "TEXT.3DD", "build"},
+                                          {"marked.txt", "MTEXT.3DD", "build"}}) {
+    const RunResult result = Tool({command, from, "-o", to}, dir);
+    EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+  }
+  EXPECT_EQ(dir.ReadFile("MARKED.3DD"), dir.ReadFile("PLAIN.3DD"));
+  EXPECT_EQ(dir.ReadFile("MTEXT.3DD"), dir.ReadFile("TEXT.3DD"));
+  EXPECT_EQ(dir.ReadFile("PLAIN.3DD").size(), 6u * (2 + 3 * 3 + 2 * 3));
+}
+
+// import tells the lines it passed over, by kind.
+TEST(Wire3ddTest, ImportCountsTheLinesItIgnores) {
+  TempDirectory dir;
+  dir.WriteFile("m.obj",
+                "mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nvt 0 0\nvt 1 1\nv 100 0 0\nusemtl red\nl 1 2\n");
+  const RunResult result = Tool({"import", "m.obj", "-o", "M.3DD"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+  EXPECT_EQ(result.Out,
+            "M.3DD: 2 vertices, 1 edges\n"
+            "m.obj: 5 lines ignored: 1 \"mtllib\", 1 \"usemtl\", 1 \"vn\", 2 \"vt\"\n");
+}
+
 TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
   struct Case {
     std::vector<std::string> args;
@@ -456,6 +556,13 @@ TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
        "'wire3dd record --help')\n"},
       {{"record", "-o", "a.gif", "--output", "b.gif"},
        "wire3dd record: option --output is given twice (see 'wire3dd record --help')\n"},
+      // An output named for another kind of file than the one written.
+      {{"import", "m.obj", "-o", "x.png"},
+       "wire3dd import: the output's name ends in .png, but an object file is written (see "
+       "'wire3dd import --help')\n"},
+      {{"build", "m.txt", "-o", "M.OBJ"},
+       "wire3dd build: the output's name ends in .obj, but an object file is written (see "
+       "'wire3dd build --help')\n"},
   };
   TempDirectory dir;
   dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));

@@ -117,3 +117,39 @@ std::string ObjectFileName(const std::string& name) {
   // Loading never reads past the records of the largest model that fits.
   return name == "-" ? StandardInputPath(FileBytes(MaxVertices, MaxEdges)) : name;
 }
+
+std::string InputProblem(const std::vector<uint8_t>& bytes, WantedInput wanted) {
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const InputKind kind = KindOfInput(view);
+  // An object file the demo loads as it is, with no problem at all and a vertex in it: random
+  // bytes make a loadable but empty model now and then, but not that.
+  const auto isObjectFile = [&bytes] {
+    const ObjectFileReport report = ExamineObjectFile(bytes);
+    return report.LoadResult() == FileOk && report.Problems.empty() && report.VertexCount > 0;
+  };
+  if (kind == InputKind::Binary && wanted != WantedInput::ObjectFile && isObjectFile()) {
+    return "is an object file already: 'wire3dd dump' gives its text, 'wire3dd info' tells "
+           "about it";
+  }
+  return WrongInput(kind, wanted);
+}
+
+std::string ObjectFileInputProblem(const std::string& name) {
+  if (name == "-" || !RegularFileIdentity(name)) return {};
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) return {};
+  return InputProblem(bytes, WantedInput::ObjectFile);
+}
+
+std::string OutputNameProblem(const std::string& name, std::string_view what) {
+  static constexpr std::string_view Others[] = {".png", ".gif", ".svg", ".jpg", ".jpeg",
+                                                ".txt", ".obj", ".stl", ".ply", ".html"};
+  for (const std::string_view extension : Others) {
+    if (HasExtension(name, std::string(extension))) {
+      return "the output's name ends in " + std::string(extension) + ", but " + std::string(what) +
+             " is written";
+    }
+  }
+  return {};
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Framebuffer.h"
+#include "InputKind.h"
 #include "RecordFile.h"
 
 // The words of a command line after the command's name.
@@ -46,6 +47,20 @@ std::string LoadFailure(const std::string& path, FileResult code);
 // target that is one of the command's `inputs` is refused.
 bool WritePngFile(const std::string& target, const Framebuffer& frame,
                   const std::vector<std::string>& inputs, std::string& error);
+
+// Empty when the bytes can be the input a command wants; otherwise why not, told by their
+// content ("looks like a Wavefront OBJ model: use 'wire3dd import'"). Text given where an
+// object file is wanted is refused, as are a text command's binary data and UTF-16 or CR-only
+// text for any command.
+std::string InputProblem(const std::vector<uint8_t>& bytes, WantedInput wanted);
+
+// The same for a command that loads an object file by its name: the file's content judged
+// when it is a regular file, which can be read again; empty for anything else.
+std::string ObjectFileInputProblem(const std::string& name);
+
+// For an output whose extension names a kind of file other than the one written (x.png for an
+// object file): why it is refused; empty for any other name. `what` is what is written.
+std::string OutputNameProblem(const std::string& name, std::string_view what);
 
 // A count of frames: a whole number from 1 to 1000000.
 bool ParseFrameCount(const std::string& text, int32_t& frames);

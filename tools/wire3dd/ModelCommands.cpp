@@ -16,6 +16,7 @@
 #include "ObjectFileReport.h"
 #include "OutputFile.h"
 #include "ScreenSweep.h"
+#include "TextLines.h"
 #include "WireObject.h"
 
 const char InfoUsage[] = R"(usage: wire3dd info FILE...
@@ -235,6 +236,12 @@ int RunInfoCommand(const InfoCommandOptions& options) {
       status = ExitFailure;
       continue;
     }
+    const std::string wrongKind = InputProblem(bytes, WantedInput::ObjectFile);
+    if (!wrongKind.empty()) {
+      Failure(ShownInput(name) + ": " + wrongKind);
+      status = ExitFailure;
+      continue;
+    }
     const ObjectFileReport report = ExamineObjectFile(bytes);
     if (!readTwice) loaded = report.LoadResult();
     if (!first) std::cout << "\n";
@@ -269,6 +276,8 @@ int RunDumpCommand(const DumpCommandOptions& options) {
   if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
     return Failure(ShownInput(name) + ": " + error);
   }
+  const std::string wrongKind = InputProblem(bytes, WantedInput::ObjectFile);
+  if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
   const ObjectFileReport report = ExamineObjectFile(bytes);
   if (report.Refused()) return Failure(ShownInput(name) + ": " + report.FirstRefusal());
   for (const ObjectFileProblem& problem : report.Problems) {
@@ -290,6 +299,8 @@ bool ParseBuildCommand(const Arguments& args, BuildCommandOptions& options, std:
   if (!line.Has("output")) return Refuse(error, "no output given (-o FILE)");
   options.Text = line.Operands[0];
   options.Output = line.Value("output");
+  const std::string wrongName = OutputNameProblem(options.Output, "an object file");
+  if (!wrongName.empty()) return Refuse(error, wrongName);
   return true;
 }
 
@@ -304,9 +315,12 @@ int RunBuildCommand(const BuildCommandOptions& options) {
   if (!ReadWholeFile(name, MaxInputBytes, text, error)) {
     return Failure(ShownInput(name) + ": " + error);
   }
+  const std::string wrongKind = InputProblem(text, WantedInput::ModelText);
+  if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
   ModelText model;
   ModelTextError modelError;
-  if (!ParseModelText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+  if (!ParseModelText(WithoutByteOrderMark(std::string_view(
+                          reinterpret_cast<const char*>(text.data()), text.size())),
                       model, modelError)) {
     return Failure(ShownInput(name) + ":" +
                    (modelError.Line > 0 ? std::to_string(modelError.Line) + ":" : "") + " " +
@@ -408,6 +422,8 @@ bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, st
   }
   options.Model = line.Operands[0];
   options.Output = options.List ? "" : line.Value("output");
+  const std::string wrongName = OutputNameProblem(options.Output, "an object file");
+  if (!wrongName.empty()) return Refuse(error, wrongName);
   return true;
 }
 
@@ -430,7 +446,13 @@ int RunImportCommand(const ImportCommandOptions& options) {
   ImportOptions import = options.Import;
   // Assimp reads a named file itself, to find the files beside it; standard input from its bytes.
   if (name != "-") import.Path = name;
-  const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
+  std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
+  // Wavefront OBJ is read here, as text; Assimp tells its own formats, text or binary.
+  const bool obj = &importer == &ImporterFor(".obj");
+  const std::string wrongKind =
+      InputProblem(text, obj ? WantedInput::WavefrontObj : WantedInput::AnyModel);
+  if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
+  if (obj) bytes = WithoutByteOrderMark(bytes);
   const auto failure = [&name](const ImportError& importError) {
     return Failure(ShownInput(name) + ":" +
                    (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
@@ -471,6 +493,16 @@ int RunImportCommand(const ImportCommandOptions& options) {
   } else {
     told << model.Vertices.size() << " vertices, " << model.Edges.size() << " edges\n";
   }
+  if (!report.IgnoredLines.empty()) {
+    size_t lines = 0;
+    std::string kinds;
+    for (const auto& [element, count] : report.IgnoredLines) {
+      lines += count;
+      kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + Quoted(element);
+    }
+    told << ShownInput(name) << ": " << lines << (lines == 1 ? " line" : " lines")
+         << " ignored: " << kinds << "\n";
+  }
   if (options.Slot) {
     told << ShownOutput(target) << ": " << UnitsAcross(model) << " units across, sized for "
          << SlotName(*options.Slot) << "\n";
@@ -509,6 +541,8 @@ int RunExportCommand(const ExportCommandOptions& options) {
   if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
     return Failure(ShownInput(name) + ": " + error);
   }
+  const std::string wrongKind = InputProblem(bytes, WantedInput::ObjectFile);
+  if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
   const ObjectFileReport report = ExamineObjectFile(bytes);
   if (report.Refused()) return Failure(ShownInput(name) + ": " + report.FirstRefusal());
   const ModelText& model = report.Model;

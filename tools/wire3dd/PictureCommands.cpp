@@ -140,6 +140,8 @@ int RunRenderCommand(const RenderCommandOptions& options) {
   std::string error;
   if (!FitsObjectFileName(name, error)) return Failure(ShownInput(name) + ": " + error);
 
+  const std::string wrongKind = ObjectFileInputProblem(name);
+  if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
   WireObject model(ObjectFileName(name), MaxColor);
   const FileResult loaded = model.Load();
   if (loaded != FileOk) {
@@ -210,6 +212,8 @@ int RunRecordCommand(const RecordCommandOptions& options) {
   const std::vector<std::string> inputs{first, second};
   for (const std::string& name : inputs) {
     if (!FitsObjectFileName(name, error)) return Failure(ShownInput(name) + ": " + error);
+    const std::string wrongKind = ObjectFileInputProblem(name);
+    if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
   }
   if (first == "-" && second == "-") {
     return Failure("standard input can be only one of the two object files");

@@ -84,6 +84,8 @@ int RunPlayCommand(const PlayCommandOptions& options) {
   // named, with the reason in words, on a console still in text mode.
   for (const std::string& name : {first, second}) {
     if (!FitsObjectFileName(name, error)) return Failure(Shown(name) + ": " + error);
+    const std::string wrongKind = ObjectFileInputProblem(name);
+    if (!wrongKind.empty()) return Failure(Shown(name) + ": " + wrongKind);
     WireObject check(name, 15);
     const FileResult loaded = check.Load();
     if (loaded != FileOk) {

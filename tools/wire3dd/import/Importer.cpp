@@ -178,6 +178,7 @@ bool ImportModel(const Importer& importer, std::string_view bytes, const ImportO
   CleanCounts counts;
   report.Model = CleanMesh(parsed, counts);
   report.DegenerateFaces = counts.DegenerateFaces;
+  report.IgnoredLines = parsed.IgnoredLines;
   const Mesh& clean = report.Model;
   if (clean.FaceCount() == 0 && clean.Lines.empty())
     return Fail(error, NoEdges(parsed, clean, counts));

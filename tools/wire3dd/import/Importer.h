@@ -71,6 +71,8 @@ const Importer& AssimpImporter();
 struct ImportReport {
   size_t Vertices = 0, Edges = 0;  // of the model's outlines
   size_t DegenerateFaces = 0;
+  // The lines the reader passed over, by their first word.
+  std::map<std::string, size_t> IgnoredLines;
   bool Fitted = false;  // reduced by FitWireframe
   FitReport Fit;
   // The model as read and cleaned, and how its coordinates became the object file's: each

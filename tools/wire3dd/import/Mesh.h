@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct Mesh {
   std::vector<NamedObject> Objects;
   // Points that no face or line uses, as a point cloud has.
   bool HasLoosePoints = false;
+  // The lines a text format's reader passed over, counted by their first word ("vn", "usemtl").
+  std::map<std::string, size_t> IgnoredLines;
 
   size_t FaceCount() const { return FaceEnds.size(); }
   std::span<const uint32_t> Face(size_t i) const {

@@ -52,6 +52,7 @@ class ObjReader {
     if (element == "f") return Chain(words, true);
     if (element == "l") return Chain(words, false);
     if (element == "o" || element == "g") return Name(words, element == "o");
+    ++mesh_.IgnoredLines[Shortened(element, 20)];
     return true;
   }
 
