@@ -17,6 +17,9 @@ int FuzzModelText(const uint8_t* data, size_t size);
 // bit 0 set fits the model to the size held in the next six bytes (a Float48, its sign
 // ignored); the text follows.
 int FuzzObjImport(const uint8_t* data, size_t size);
+// A model of any format Assimp reads, as `wire3dd import` reads it. The first byte chooses:
+// its low seven bits the extension Assimp is told, its top bit --fit; the model follows.
+int FuzzAssimpImport(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
   const char* Name;  // also the folder of its corpus and of its regressions
@@ -24,8 +27,7 @@ struct FuzzTarget {
 };
 
 inline constexpr FuzzTarget FuzzTargets[] = {
-    {"object_file", FuzzObjectFile},
-    {"decimal", FuzzDecimal},
-    {"model_text", FuzzModelText},
-    {"obj_import", FuzzObjImport},
+    {"object_file", FuzzObjectFile},     {"decimal", FuzzDecimal},
+    {"model_text", FuzzModelText},       {"obj_import", FuzzObjImport},
+    {"assimp_import", FuzzAssimpImport},
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,9 +18,26 @@
 
 namespace {
 
+// The address space the process holds now, in bytes; 0 where it cannot be told.
+size_t AddressSpaceNow() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long pages = 0;
+  const bool read = std::fscanf(statm, "%lu", &pages) == 1;
+  std::fclose(statm);
+  return read ? pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
 void RunChild(const std::function<std::vector<uint8_t>()>& work, const IsolationLimits& limits,
               int out) {
-  const rlimit memory{limits.MemoryBytes, limits.MemoryBytes};
+  // A fault ends the child as the signal's default does, for the caller to tell; the
+  // caller's own handlers (a terminal to restore, a fuzzer's report) are not the child's.
+  for (const int signal :
+       {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGXCPU, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    std::signal(signal, SIG_DFL);
+  }
+  const size_t bytes = limits.MemoryBytes + (limits.MemoryAboveNow ? AddressSpaceNow() : 0);
+  const rlimit memory{bytes, bytes};
   const rlimit cpu{static_cast<rlim_t>(limits.CpuSeconds), static_cast<rlim_t>(limits.CpuSeconds)};
   setrlimit(RLIMIT_AS, &memory);
   setrlimit(RLIMIT_CPU, &cpu);
@@ -27,11 +45,13 @@ void RunChild(const std::function<std::vector<uint8_t>()>& work, const Isolation
   // is told from one that finished.
   int status = 3;
   try {
-    const std::vector<uint8_t> bytes = work();
+    const std::vector<uint8_t> result = work();
     uint8_t length[8];
-    for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(uint64_t{bytes.size()} >> (8 * i));
+    for (int i = 0; i < 8; ++i) {
+      length[i] = static_cast<uint8_t>(uint64_t{result.size()} >> (8 * i));
+    }
     status = WriteAll(out, reinterpret_cast<const char*>(length), sizeof length) &&
-                     WriteAll(out, reinterpret_cast<const char*>(bytes.data()), bytes.size())
+                     WriteAll(out, reinterpret_cast<const char*>(result.data()), result.size())
                  ? 0
                  : 4;
   } catch (const std::bad_alloc&) {

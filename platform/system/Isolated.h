@@ -10,6 +10,9 @@
 
 struct IsolationLimits {
   size_t MemoryBytes = size_t{2} << 30;  // of address space
+  // Counts MemoryBytes beyond the address space the process holds when the work starts, for
+  // a process that reserves terabytes up front (AddressSanitizer's).
+  bool MemoryAboveNow = false;
   int CpuSeconds = 30;
   int WallSeconds = 60;  // also ends work that waits instead of working
 };
@@ -18,6 +21,7 @@ struct IsolationLimits {
 // with the reason in one line ("it needed more than 2048 MiB of memory", "it worked longer
 // than 30 s", "it took longer than 60 s in all", "it stopped on signal 11"), when the child could not be started, ran out of a
 // limit or ended without handing its bytes over. Only the bytes come back: nothing the work
-// changes in memory is seen by the caller. Standard output and error are shared.
+// changes in memory is seen by the caller. Standard output and error are shared; the child
+// dies by the signals of a fault as such, without the caller's handlers of them.
 bool RunIsolated(const std::function<std::vector<uint8_t>()>& work, const IsolationLimits& limits,
                  std::vector<uint8_t>& result, std::string& error);

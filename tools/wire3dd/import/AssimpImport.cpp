@@ -257,8 +257,10 @@ bool ReadAssimpFile(const std::string& path, const std::string& object, Mesh& mo
   return Flatten(scene, importer, object, model, error);
 }
 
-bool ParseWithAssimpHere(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
-                         ImportError& error) {
+namespace {
+
+bool ParseInThisProcess(std::string_view bytes, const ImportOptions& options,
+                        const IsolationLimits& limits, Mesh& mesh, ImportError& error) {
   error.Line = 0;
   const size_t slash = options.Path.find_last_of('/');
   const size_t dot = options.Path.find_last_of('.');
@@ -273,14 +275,11 @@ bool ParseWithAssimpHere(std::string_view bytes, const ImportOptions& options, M
           : ReadAssimpFile(options.Path, options.Object, mesh, error.Message);
   // Assimp reports the memory it could not have as the exception's name.
   if (!read && error.Message.find("bad_alloc") != std::string::npos) {
-    error.Message = "Assimp needed more than the " +
-                    std::to_string(IsolationLimits{}.MemoryBytes >> 20) +
+    error.Message = "Assimp needed more than the " + std::to_string(limits.MemoryBytes >> 20) +
                     " MiB of memory it may use to read it";
   }
   return read;
 }
-
-namespace {
 
 // The mesh, or the reason there is none, as bytes, to come back from the process that read it.
 class MeshWriter {
@@ -410,16 +409,20 @@ bool MeshFromBytes(const std::vector<uint8_t>& bytes, bool& read, Mesh& mesh, Im
 
 bool ParseWithAssimp(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
                      ImportError& error) {
+  return ParseWithAssimpWithin(bytes, options, IsolationLimits{}, mesh, error);
+}
+
+bool ParseWithAssimpWithin(std::string_view bytes, const ImportOptions& options,
+                           const IsolationLimits& limits, Mesh& mesh, ImportError& error) {
   error = {};
   mesh = {};
-  const IsolationLimits limits;
   std::vector<uint8_t> result;
   std::string why;
   const bool done = RunIsolated(
       [&] {
         Mesh read;
         ImportError readError;
-        const bool ok = ParseWithAssimpHere(bytes, options, read, readError);
+        const bool ok = ParseInThisProcess(bytes, options, limits, read, readError);
         return MeshBytes(ok, read, readError);
       },
       limits, result, why);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Importer.h"
+#include "Isolated.h"
 #include "Mesh.h"
 
 // Limits that keep memory bounded whatever the file says (a mesh may be placed by many
@@ -36,9 +37,9 @@ bool ReadAssimpFile(const std::string& path, const std::string& object, Mesh& mo
 // neither hang nor crash the tool: one that would is refused, with the limit it hit.
 bool ParseWithAssimp(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
                      ImportError& error);
-// The same in this process, without the limits; for the fuzz target, whose fuzzer keeps them.
-bool ParseWithAssimpHere(std::string_view bytes, const ImportOptions& options, Mesh& mesh,
-                         ImportError& error);
+// The same within other limits (a fuzzer's, below its own).
+bool ParseWithAssimpWithin(std::string_view bytes, const ImportOptions& options,
+                           const IsolationLimits& limits, Mesh& mesh, ImportError& error);
 
 // Whether Assimp has a reader for files of this extension (without the dot, any case).
 bool AssimpReadsExtension(const std::string& extension);
