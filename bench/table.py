@@ -12,6 +12,17 @@ import os
 import platform
 import sys
 
+# The models --fit is measured on (bench/FitBench.cpp): a label and the benchmark's name.
+FIT_MODELS = [
+    ("UV sphere", "MadeUp/uv_sphere"), ("torus", "MadeUp/torus"),
+    ("bumpy icosphere", "MadeUp/bumpy_icosphere"), ("thin parts", "MadeUp/thin_parts"),
+    ("sphere of 100,000 triangles", "MadeUp/sphere_100k_triangles"),
+    ("Wuson.stl", "Shipped/wuson_stl"), ("spider.obj", "Shipped/spider_obj"),
+    ("duck.dae", "Shipped/duck_dae"), ("teapots.DAE", "Shipped/teapots_dae"),
+    ("HUMAN.blend", "Shipped/human_blend"), ("2CylinderEngine.glb", "Shipped/engine_glb"),
+    ("fromtruespace_bin32.x", "Shipped/truespace_x"), ("fels.3ds", "Shipped/fels_3ds"),
+]
+
 # (figure, kind, benchmarks, goal)
 #   kind "time":    nanoseconds per item of the one benchmark named.
 #   kind "speedup": how many times less time an item of the first benchmark takes than one of
@@ -23,6 +34,8 @@ import sys
 #   kind "bytes":   a counter in bytes, named "benchmark:counter" ("BM_Terminal:bytes_per_frame").
 #   kind "kB/s":    a counter in bytes a second, shown in thousands, named as for "bytes".
 #                   Counters can stand in a "speedup" too.
+#   kind "share":   a counter that is a share of a whole, shown in percent, named as for "bytes".
+#   kind "counter": a counter as it is, named as for "bytes".
 #   goal:           ("<=", number) or (">=", number) in the figure's unit, or None.
 # Where a benchmark has several runs, the fastest (the smallest value) counts.
 FIGURES = [
@@ -144,10 +157,21 @@ FIGURES = [
      ("<=", 5)),
     ("Page's wiredemo.wasm + wiredemo.js, gzip", "value", ["Web/wasm + js gzip"], ("<=", 250)),
     ("Page's wiredemo.wasm + wiredemo.js, as built", "value", ["Web/wasm + js"], None),
-]
+    # wire3dd import --fit (bench/FitBench.cpp), after the model is read: cleaning, outlines and
+    # fitting of a model of 100,000 triangles; then, for each model, the mean and the largest
+    # distance from its points to the nearest kept edge (shares of its bounding-box diagonal),
+    # and our mean against the better of the two plain peers' in the same run.
+    ("Fit a model of 100,000 triangles", "ms",
+     ["MadeUp/sphere_100k_triangles/iterations:1"], ("<=", 1000)),
+] + [row for label, run in FIT_MODELS for row in (
+    (f"Fit, {label}: mean distance", "share", [f"{run}/iterations:1:mean_ours"], None),
+    (f"Fit, {label}: largest distance", "share", [f"{run}/iterations:1:largest_ours"], None),
+    (f"Fit, {label}: mean against the better peer's", "counter",
+     [f"{run}/iterations:1:against_better_peer"], ("<=", 0.7)),
+)]
 
 UNITS = {"time": " ns", "speedup": "×", "us": " µs", "ms": " ms", "rate": " M/s", "bytes": " B",
-         "kB/s": " kB/s"}
+         "kB/s": " kB/s", "share": " %", "counter": ""}
 SIGNS = {"<=": "≤", ">=": "≥"}
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 OWN_FIELDS = {"family_index", "per_family_instance_index", "repetitions", "repetition_index",
@@ -201,6 +225,10 @@ def measure(kind, benchmarks, values):
         return number, UNITS[kind]
     if kind == "kB/s":
         return number / 1e3, UNITS[kind]
+    if kind == "share":
+        return number * 100, UNITS[kind]
+    if kind == "counter":
+        return number, UNITS[kind]
     return number, (UNITS["time"] if unit == "ns" else " " + unit)
 
 
