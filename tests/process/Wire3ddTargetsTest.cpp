@@ -309,13 +309,13 @@ TEST(Wire3ddTargetsTest, StandardStreamsStandForADash) {
   record.InputBytes = model;
   const RunResult other = RunProgram(record);
   EXPECT_EQ(other.ShellStatus(), 1) << other.Describe();
-  EXPECT_EQ(other.Err, "wire3dd: OBJ2.3DD: cannot be loaded (2, file not found)\n");
+  EXPECT_EQ(other.Err, "wire3dd: OBJ2.3DD: cannot be read: No such file or directory\n");
   record.Args = {WIREDEMO_TOOL, "record", "--obj1", "-", "--obj2", "M.3DD", "-o", "R.gif"};
   record.InputBytes = model.substr(0, 20);
   const RunResult cut = RunProgram(record);
   EXPECT_EQ(cut.ShellStatus(), 1) << cut.Describe();
   EXPECT_EQ(cut.Err,
-            "wire3dd: standard input: cannot be loaded (100, the file ends before a value is "
+            "wire3dd: standard input: the demo refuses it (100, the file ends before a value is "
             "read in full): record 3: vertex 1 Z is cut short: the file is 20 bytes long\n");
 
   // An import's counts go to standard error when the model goes to standard output.

@@ -596,7 +596,8 @@ TEST(Wire3ddTest, UnreadableInputsAndUnwritableOutputsFailWithOneAndLeaveNothing
        "wire3dd: missing.3DD: cannot be read: No such file or directory\n"},
       {{"dump", "folder"}, "wire3dd: folder: is a folder\n"},
       {{"dump", "SHORT.3DD"},
-       "wire3dd: SHORT.3DD: record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
+       "wire3dd: SHORT.3DD: the demo refuses it (100, the file ends before a value is read in "
+       "full): record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
       {{"build", "missing.txt", "-o", "M.3DD"},
        "wire3dd: missing.txt: cannot be read: No such file or directory\n"},
       {{"build", "bad.txt", "-o", "M.3DD"},
@@ -607,16 +608,18 @@ TEST(Wire3ddTest, UnreadableInputsAndUnwritableOutputsFailWithOneAndLeaveNothing
       {{"import", "bad.obj", "-o", "M.3DD"},
        "wire3dd: bad.obj:2: a face needs at least three corners\n"},
       {{"render", "missing.3DD", "-o", "M.png"},
-       "wire3dd: missing.3DD: cannot be loaded (2, file not found)\n"},
+       "wire3dd: missing.3DD: cannot be read: No such file or directory\n"},
       {{"render", "SHORT.3DD", "-o", "M.png"},
-       "wire3dd: SHORT.3DD: cannot be loaded (100, the file ends before a value is read in full): "
+       "wire3dd: SHORT.3DD: the demo refuses it (100, the file ends before a value is read in "
+       "full): "
        "record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
       {{"render", "OBJ1.3DD", "-o", "nowhere/M.png"},
        "wire3dd: nowhere/M.png: cannot be written: the folder nowhere does not exist\n"},
       {{"record", "--frames", "2", "--obj2", "missing.3DD", "-o", "M.gif"},
-       "wire3dd: missing.3DD: cannot be loaded (2, file not found)\n"},
+       "wire3dd: missing.3DD: cannot be read: No such file or directory\n"},
       {{"record", "--frames", "2", "--obj1", "SHORT.3DD", "--obj2", "missing.3DD", "-o", "M.png"},
-       "wire3dd: SHORT.3DD: cannot be loaded (100, the file ends before a value is read in full): "
+       "wire3dd: SHORT.3DD: the demo refuses it (100, the file ends before a value is read in "
+       "full): "
        "record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
       {{"record", "--frames", "2", "-o", "nowhere/M.gif"},
        "wire3dd: nowhere/M.gif: cannot be written: the folder nowhere does not exist\n"},
@@ -696,7 +699,7 @@ TEST(Wire3ddTest, RecordWithoutObjectFilesNamesTheFirstOne) {
   TempDirectory dir;
   const RunResult result = Tool({"record", "-o", "M.gif"}, dir);
   EXPECT_EQ(result.ShellStatus(), 1);
-  EXPECT_EQ(result.Err, "wire3dd: OBJ1.3DD: cannot be loaded (2, file not found)\n");
+  EXPECT_EQ(result.Err, "wire3dd: OBJ1.3DD: cannot be read: No such file or directory\n");
   EXPECT_TRUE(Names(dir.Path()).empty());
 }
 
@@ -794,10 +797,12 @@ TEST(Wire3ddTest, PlayNamesAFileItCannotLoadBeforeGraphicsStart) {
     const char* err;
   } cases[] = {
       {{"play", "missing.3DD"},
-       "wire3dd: missing.3DD: cannot be loaded (2, file not found); 'wire3dd info missing.3DD' "
+       "wire3dd: missing.3DD: cannot be read: No such file or directory; 'wire3dd info "
+       "missing.3DD' "
        "tells more\n"},
       {{"play", Data("OBJ1.3DD"), "short.3DD"},
-       "wire3dd: short.3DD: cannot be loaded (100, the file ends before a value is read in full)"},
+       "wire3dd: short.3DD: the demo refuses it (100, the file ends before a value is read in "
+       "full)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "CommandLine.h"
 #include "FileReplacement.h"
@@ -74,16 +76,30 @@ bool FitsObjectFileName(const std::string& path, std::string& error) {
   return false;
 }
 
+std::string DemoRefusal(FileResult code, const std::string& firstRefusal) {
+  return "the demo refuses it (" + DescribeFileResult(code) + ")" +
+         (firstRefusal.empty() ? "" : ": " + firstRefusal);
+}
+
 std::string LoadFailure(const std::string& path, FileResult code) {
-  std::string text = "cannot be loaded (" + DescribeFileResult(code) + ")";
-  if (code != ReadPastEnd && code != BadObjectFile) return text;
-  // A pipe is not there to be read a second time.
-  if (!RegularFileIdentity(path)) return text;
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(path, MaxInputBytes, bytes, error)) return text;
-  const std::string refusal = ExamineObjectFile(bytes).FirstRefusal();
-  return refusal.empty() ? text : text + ": " + refusal;
+  if (code != ReadPastEnd && code != BadObjectFile) {
+    // The system's own words, from reading the name as every other command reads it; only a
+    // name that is no file at all or a regular one is read, as a pipe read is gone.
+    std::error_code ec;
+    const bool there = std::filesystem::exists(path, ec);
+    if ((!there || RegularFileIdentity(path)) &&
+        !ReadWholeFile(path, MaxInputBytes, bytes, error)) {
+      return error;
+    }
+    return "cannot be loaded (" + DescribeFileResult(code) + ")";
+  }
+  // A pipe is not there to be read a second time.
+  if (!RegularFileIdentity(path) || !ReadWholeFile(path, MaxInputBytes, bytes, error)) {
+    return DemoRefusal(code, "");
+  }
+  return DemoRefusal(code, ExamineObjectFile(bytes).FirstRefusal());
 }
 
 bool WritePngFile(const std::string& target, const Framebuffer& frame,

@@ -39,8 +39,13 @@ bool FitsObjectFileName(const std::string& path, std::string& error);
 // which can be loaded again to find which of two models failed, and why.
 std::string ObjectFileName(const std::string& name);
 
-// Why loading `path` gives `code`: the code, its meaning and, for a file that could be read,
-// the record where the content fails.
+// The one sentence for content the demo refuses, whichever command finds it: "the demo
+// refuses it (100, the file ends before a value is read in full): record 3: ...".
+std::string DemoRefusal(FileResult code, const std::string& firstRefusal);
+
+// Why loading `path` gives `code`, in the words every command uses: the system's message for
+// a name that cannot be read ("cannot be read: No such file or directory"), and for content
+// the demo refuses, DemoRefusal with the record where it fails.
 std::string LoadFailure(const std::string& path, FileResult code);
 
 // The screen as an indexed PNG, the new content of `target` (see OutputFile) when complete; a

@@ -248,9 +248,7 @@ int RunInfoCommand(const InfoCommandOptions& options) {
     first = false;
     PrintReport(std::cout, name, report, loaded);
     if (loaded != FileOk) {
-      const std::string refusal = report.FirstRefusal();
-      Failure(ShownInput(name) + ": the demo refuses it (" + DescribeFileResult(loaded) + ")" +
-              (refusal.empty() ? "" : ": " + refusal));
+      Failure(ShownInput(name) + ": " + DemoRefusal(loaded, report.FirstRefusal()));
       status = ExitFailure;
     }
   }
@@ -279,7 +277,10 @@ int RunDumpCommand(const DumpCommandOptions& options) {
   const std::string wrongKind = InputProblem(bytes, WantedInput::ObjectFile);
   if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
   const ObjectFileReport report = ExamineObjectFile(bytes);
-  if (report.Refused()) return Failure(ShownInput(name) + ": " + report.FirstRefusal());
+  if (report.Refused()) {
+    return Failure(ShownInput(name) + ": " +
+                   DemoRefusal(report.LoadResult(), report.FirstRefusal()));
+  }
   for (const ObjectFileProblem& problem : report.Problems) {
     if (problem.LostInText)
       std::cerr << "wire3dd: " << ShownInput(name) << ": " << DescribeProblem(problem) << "\n";
@@ -544,7 +545,10 @@ int RunExportCommand(const ExportCommandOptions& options) {
   const std::string wrongKind = InputProblem(bytes, WantedInput::ObjectFile);
   if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
   const ObjectFileReport report = ExamineObjectFile(bytes);
-  if (report.Refused()) return Failure(ShownInput(name) + ": " + report.FirstRefusal());
+  if (report.Refused()) {
+    return Failure(ShownInput(name) + ": " +
+                   DemoRefusal(report.LoadResult(), report.FirstRefusal()));
+  }
   const ModelText& model = report.Model;
   std::string obj = "# " + Shown(name) +
                     ", exported by wire3dd: " + std::to_string(model.Vertices.size()) +
