@@ -187,6 +187,7 @@ TEST(Wire3ddImportTest, RealModelsOfTheCommonFormatsAreFittedIntoFilesTheDemoLoa
       "BLEND/HUMAN.blend",
       "X/Testwuson.X",
       "Collada/regr01.dae",
+      "OBJ/regr01.obj",  // a material named in Latin-1
       "glTF2/textureTransform/TextureTransformTest.gltf",
   };
   for (const char* model : models) {

@@ -39,8 +39,10 @@ TEST(InputKindTest, TellsTextsPicturesAndBinaryDataApart) {
        InputKind::SvgPicture},
       {"an object file", "\x84\0\0\0\0\0"s, InputKind::Binary},
       {"a NUL in text", "v 0 0 0\n\0"s, InputKind::Binary},
-      {"Latin-1 text", "v 0 0 0 # \xE9t\xE9\n", InputKind::Binary},
-      {"a cut UTF-8 sequence", "v 0 0 0 \xC3", InputKind::Binary},
+      // Older exporters name materials in their code page (assimp-testmodels' regr01.obj).
+      {"an OBJ model in Latin-1", "v 0 0 0\nusemtl Terraind\xE6k\n", InputKind::WavefrontObj},
+      {"a cut UTF-8 sequence", "v 0 0 0 \xC3", InputKind::WavefrontObj},
+      {"binary data above ASCII", "\xC3\x28\x01\xFF\xFE\x00\x10"s, InputKind::Binary},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

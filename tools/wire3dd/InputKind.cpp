@@ -29,8 +29,10 @@ bool LooksLikeUtf16(std::string_view bytes) {
          (oddZeros == 0 && evenZeros * 10 >= pairs * 9);
 }
 
-// Well-formed UTF-8 with no control character but tab, line feed, carriage return, vertical
-// tab and form feed (and a DOS end-of-file mark).
+// No control character but tab, line feed, carriage return, vertical tab and form feed (and
+// a DOS end-of-file mark). Bytes above ASCII are UTF-8, or letters of an 8-bit code page as
+// older exporters write a material's or a group's name ("usemtl Terraind\xE6k"): only the
+// control characters tell binary data.
 bool IsText(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
@@ -48,11 +50,11 @@ bool IsText(std::string_view bytes) {
                           : c >= 0xE0             ? 3
                           : c >= 0xC2 && c < 0xE0 ? 2
                                                   : 0;
-    if (length == 0 || (length == 3 && c > 0xEF) || i + length > bytes.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<uint8_t>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    bool utf8 = length > 0 && !(length == 3 && c > 0xEF) && i + length <= bytes.size();
+    for (size_t k = 1; utf8 && k < length; ++k) {
+      utf8 = (static_cast<uint8_t>(bytes[i + k]) & 0xC0) == 0x80;
     }
-    i += length;
+    i += utf8 ? length : 1;
   }
   return true;
 }
