@@ -89,12 +89,17 @@
     }
   }
 
+  // Files of a model format go through the tool's importer (built into the program) to become
+  // the slot's object file; any other file is taken for an object file as it is. Read as an
+  // object file, the text of a model would be counts of nothing: an empty object, drawn as
+  // nothing, with no report.
+  function IsModel(name) {
+    return /\.(obj|stl|ply|off|gltf|glb|3ds|dae|fbx|lwo)$/i.test(name);
+  }
+
   function Describe(slot, index) {
     const name = SlotNames[index];
-    // The object file's first records read from the text of a model (.obj, say) are counts
-    // of nothing: the demo runs with an empty object and shows no reason why.
-    const model = slot.kind === "file" && /\.(obj|stl|ply|off|gltf|glb|3ds|dae|fbx)$/i.test(slot.name);
-    if (model) return name + ": " + slot.name + " (a model, not an object file: wire3dd import makes one of it)";
+    if (slot.kind === "file" && IsModel(slot.name)) return name + ": " + slot.name + ", imported";
     if (slot.kind === "file") return name + ": " + slot.name;
     if (slot.kind === "missing") return name + ": none (" + slot.why + ")";
     return name + ": shipped";
@@ -180,13 +185,30 @@
     if (thisRun.runAgain) StartRun();
   }
 
-  // The models of the slots become the program's files before its main begins.
+  // The models of the slots become the program's files before its main begins: false, with
+  // the importer's report on the console, when a model cannot be made an object file. Models
+  // are imported in a folder of their own, so that the report names them as the user does.
   function PutModels(module) {
-    slots.forEach((slot, index) => {
+    module.FS.mkdir("/models");
+    for (let index = 0; index < slots.length; ++index) {
+      const slot = slots[index];
       const path = "/" + SlotNames[index];
-      if (slot.kind === "file") module.FS.writeFile(path, slot.bytes);
       if (slot.kind === "missing") module.FS.unlink(path);
-    });
+      if (slot.kind !== "file") continue;
+      if (!IsModel(slot.name)) {
+        module.FS.writeFile(path, slot.bytes);
+        continue;
+      }
+      const source = slot.name.replace(/\//g, "_");
+      module.FS.writeFile("/models/" + source, slot.bytes);
+      module.FS.unlink(path);
+      module.FS.chdir("/models");
+      const imported = module.ccall("WireDemoImportModel", "number",
+        ["string", "string", "number"], [source, path, index]);
+      module.FS.chdir("/");
+      if (imported !== 0) return false;
+    }
+    return true;
   }
 
   function Compiled() {
@@ -239,8 +261,14 @@
           .catch((error) => Ended(thisRun, "could not start: " + error.message));
         return {};
       },
+      // Main is started here, once the slots hold their files.
+      noInitialRun: true,
       onRuntimeInitialized() {
-        PutModels(this);
+        if (PutModels(this)) {
+          this.callMain([]);
+        } else {
+          Ended(thisRun, "not run: a model could not be imported");
+        }
       },
       onExit(code) {
         if (run === thisRun) shown.exitCode = code;

@@ -45,6 +45,41 @@ TETRAHEDRON = records([4, -150, -120, -90, 150, -120, -90, 0, 180, -90, 0, 0, 16
                        6, 1, 2, 2, 3, 3, 1, 1, 4, 2, 4, 3, 4])
 
 
+# A cube as a Wavefront OBJ model: its outline is its 12 edges.
+CUBE = b"""v -1 -1 -1
+v 1 -1 -1
+v 1 1 -1
+v -1 1 -1
+v -1 -1 1
+v 1 -1 1
+v 1 1 1
+v -1 1 1
+f 1 2 3 4
+f 5 8 7 6
+f 1 5 6 2
+f 2 6 7 3
+f 3 7 8 4
+f 4 8 5 1
+"""
+
+
+def tool_import(model, slot, name="model.obj"):
+    """wire3dd import of the model for the slot: its exit code, standard error and the object
+    file it wrote."""
+    folder = tempfile.mkdtemp(prefix="wiredemo-import-")
+    try:
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(model)
+        done = subprocess.run([os.environ["WIREDEMO_WIRE3DD"], "import", name, "-o", "out.3dd",
+                               "--for", slot], cwd=folder, input="", capture_output=True,
+                              text=True)
+        written = os.path.join(folder, "out.3dd")
+        data = open(written, "rb").read() if os.path.exists(written) else None
+        return done.returncode, done.stderr, data
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def shipped(name):
     with open(os.path.join(DATA, name), "rb") as model:
         return model.read()
@@ -100,7 +135,7 @@ def headless_screen(frames, obj1, obj2):
                 out.write(data)
         subprocess.run([os.environ["WIREDEMO_WIRE3DD"], "record", "--frames", str(frames),
                         "--obj1", "a.3dd", "--obj2", "b.3dd", "-o", "last.png"],
-                       cwd=folder, check=True, stdin=subprocess.DEVNULL)
+                       cwd=folder, check=True, input=b"")
         return png_rgba(os.path.join(folder, "last.png"))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
@@ -268,6 +303,18 @@ class PageTest(unittest.TestCase):
                 self.assertIn(status, self.browser.run(
                     'return document.getElementById("status").textContent'))
 
+    def drop(self, files):
+        """Drops the files, (name, bytes), on the page as a user drops them."""
+        self.browser.run("""
+            const transfer = new DataTransfer();
+            for (const [name, data] of arguments[0]) {
+              const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+              transfer.items.add(new File([bytes], name));
+            }
+            document.getElementById("screen").dispatchEvent(new DragEvent("drop",
+              {bubbles: true, cancelable: true, dataTransfer: transfer}));""",
+            [[name, base64.b64encode(data).decode()] for name, data in files])
+
     def test_a_dropped_model_is_the_one_drawn(self):
         frames = 40
         self.open(f"?frames={frames}")
@@ -275,16 +322,44 @@ class PageTest(unittest.TestCase):
         # The second time with 1 MB after the model, which the demo never reads.
         for runs, model in ((2, TETRAHEDRON), (3, TETRAHEDRON + bytes(1 << 20))):
             with self.subTest(bytes=len(model)):
-                self.browser.run("""
-                    const transfer = new DataTransfer();
-                    transfer.items.add(new File([atob(arguments[0])].map(
-                      (text) => Uint8Array.from(text, (c) => c.charCodeAt(0))), "tetrahedron.3dd"));
-                    document.getElementById("screen").dispatchEvent(new DragEvent("drop",
-                      {bubbles: true, cancelable: true, dataTransfer: transfer}));""",
-                    base64.b64encode(model).decode())
+                self.drop([("tetrahedron.3dd", model)])
                 shown = self.ended(runs=runs)
                 self.assertEqual((shown["exitCode"], shown["frames"]), (0, frames))
                 self.assertCanvasIs(headless_screen(frames, model, shipped("OBJ2.3DD")))
+
+    def test_a_dropped_obj_model_is_imported_as_the_tool_imports_it(self):
+        frames = 40
+        self.open(f"?frames={frames}")
+        self.ended()
+        # Two files take the two slots in their order; one file the first, the second slot
+        # keeping its model.
+        self.drop([("tetra.3dd", TETRAHEDRON), ("cube.obj", CUBE)])
+        shown = self.ended(runs=2)
+        self.assertEqual((shown["exitCode"], shown["frames"]), (0, frames))
+        self.assertCanvasIs(headless_screen(frames, TETRAHEDRON, tool_import(CUBE, "obj2")[2]))
+
+        self.drop([("cube.obj", CUBE)])
+        shown = self.ended(runs=3)
+        self.assertEqual((shown["exitCode"], shown["frames"]), (0, frames))
+        self.assertCanvasIs(headless_screen(frames, tool_import(CUBE, "obj1")[2],
+                                            tool_import(CUBE, "obj2")[2]))
+
+        # The demo does not run; the importer's report is the tool's.
+        code, report, _ = tool_import(CUBE + b"f 1 2 9\n", "obj1", "bad-face.obj")
+        self.assertEqual(code, 1)
+        cases = [
+            ("bad-face.obj", CUBE + b"f 1 2 9\n", report),
+            ("ring.STL", b"solid ring\nendsolid ring\n",
+             "wire3dd: ring.STL: the page reads Wavefront OBJ models only; wire3dd import reads"
+             " this one\n"),
+        ]
+        for runs, (name, model, report) in enumerate(cases, start=4):
+            with self.subTest(name):
+                self.drop([(name, model)])
+                shown = self.ended(runs=runs)
+                self.assertEqual((shown["console"], shown["exitCode"]), (report, None))
+                self.assertEqual(self.ended_line(),
+                                 "not run: a model could not be imported — press a key to run again")
 
     def test_a_linked_model_is_the_one_drawn(self):
         frames = 40
@@ -313,18 +388,16 @@ class PageTest(unittest.TestCase):
                 'return document.getElementById("status").textContent'),
                 "OBJ1.3DD: tetra.3dd · OBJ2.3DD: OBJ2.3DD")
 
-            # Read as an object file, a Wavefront OBJ model is an empty one, which the demo
-            # draws as nothing at all; the status line says what to do with it.
+            # A model file is imported, whatever the case of its extension.
             paths = [os.path.join(folder, "Cube.OBJ"), os.path.join(folder, "tetra.3dd")]
-            with open(paths[0], "w") as out:
-                out.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n")
+            with open(paths[0], "wb") as out:
+                out.write(CUBE)
             self.browser.driver.find_element("id", "files").send_keys("\n".join(paths))
             shown = self.ended(runs=3)
             self.assertEqual((shown["console"], shown["exitCode"]), ("", 0))
             self.assertEqual(self.browser.run(
                 'return document.getElementById("status").textContent'),
-                "OBJ1.3DD: Cube.OBJ (a model, not an object file: wire3dd import makes one of it)"
-                " · OBJ2.3DD: tetra.3dd")
+                "OBJ1.3DD: Cube.OBJ, imported · OBJ2.3DD: tetra.3dd")
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 

@@ -98,9 +98,14 @@ class Browser:
         for argument in arguments:
             options.add_argument(argument)
         driver = find_program("WIREDEMO_CHROMEDRIVER", ["chromedriver"])
+        # The driver's own output goes to a file in the profile, not to the null device that
+        # Selenium would give it.
+        self.driver_log = open(os.path.join(self.profile, "chromedriver.log"), "wb")
         try:
-            self.driver = webdriver.Chrome(service=Service(driver), options=options)
+            self.driver = webdriver.Chrome(service=Service(driver, log_file=self.driver_log),
+                                           options=options)
         except Exception:
+            self.driver_log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
 
@@ -140,4 +145,5 @@ class Browser:
         try:
             self.driver.quit()
         finally:
+            self.driver_log.close()
             shutil.rmtree(self.profile, ignore_errors=True)

@@ -2,9 +2,9 @@
 #include "Outline.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,7 +25,11 @@ struct PositionHash {
   size_t operator()(const Vec3& p) const {
     uint64_t h = 0x9E3779B97F4A7C15ull;
     for (const double c : p) {
-      h ^= std::bit_cast<uint64_t>(c + 0.0) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      // Copied rather than std::bit_cast, which the web build's libc++ does not have.
+      const double position = c + 0.0;
+      uint64_t bits = 0;
+      std::memcpy(&bits, &position, sizeof bits);
+      h ^= bits + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     }
     return static_cast<size_t>(h);
   }
