@@ -316,10 +316,11 @@ class PageTest(unittest.TestCase):
             [[name, base64.b64encode(data).decode()] for name, data in files])
 
     def test_a_dropped_model_is_the_one_drawn(self):
-        frames = 40
+        frames = 150
+        # Dropped while the demo runs, the model ends that run and starts the next; the second
+        # time, after the end, with 1 MB after the model, which the demo never reads.
         self.open(f"?frames={frames}")
-        self.ended()
-        # The second time with 1 MB after the model, which the demo never reads.
+        self.running()
         for runs, model in ((2, TETRAHEDRON), (3, TETRAHEDRON + bytes(1 << 20))):
             with self.subTest(bytes=len(model)):
                 self.drop([("tetrahedron.3dd", model)])
