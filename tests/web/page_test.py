@@ -404,6 +404,29 @@ class PageTest(unittest.TestCase):
 
 
 class ServeTest(unittest.TestCase):
+    SERVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web", "serve.py")
+
+    def test_serve_refuses_a_port_in_use_and_bad_usage(self):
+        import socket
+
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            port = str(taken.getsockname()[1])
+            cases = [
+                ([webharness.page_folder(), port], 1,
+                 f"serve: cannot listen on 127.0.0.1:{port}: Address already in use"
+                 " (choose another with WEB_PORT=...)\n"),
+                ([webharness.page_folder(), "eighty"], 2, "Usage: web/serve.py FOLDER [PORT]"),
+                ([], 2, "Usage: web/serve.py FOLDER [PORT]"),
+            ]
+            for arguments, code, message in cases:
+                with self.subTest(arguments=arguments):
+                    done = subprocess.run([sys.executable, self.SERVE, *arguments], input="",
+                                          capture_output=True, text=True, timeout=30)
+                    self.assertEqual((done.returncode, done.stdout), (code, ""))
+                    self.assertIn(message, done.stderr)
+
     def test_serve_prints_its_address_and_serves_the_page_there(self):
         import urllib.request
 
