@@ -10,7 +10,10 @@
   const SlotNames = ["OBJ1.3DD", "OBJ2.3DD"];
   // The demo reads at most 6 x (2 + 3 x 40 + 2 x 70) bytes of an object file; of a larger
   // file the page keeps this much, so a huge file dropped by mistake costs no more memory.
-  const ModelBytesKept = 64 * 1024;
+  const ObjectFileBytesKept = 64 * 1024;
+  // A model to import is kept whole up to the importer's limit (PageImport.cpp), and one byte
+  // more, so that the importer sees it is too large.
+  const ModelBytesKept = 64 * 1024 * 1024 + 1;
   // Keys that change how other keys read. Pressed alone they are no key, as on the PC, and
   // the Alt of Alt+Enter does not end the demo.
   const ModifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super",
@@ -264,7 +267,14 @@
       // Main is started here, once the slots hold their files.
       noInitialRun: true,
       onRuntimeInitialized() {
-        if (PutModels(this)) {
+        let ready = false;
+        try {
+          ready = PutModels(this);
+        } catch (error) {
+          Ended(thisRun, "stopped: " + error);
+          return;
+        }
+        if (ready) {
           this.callMain([]);
         } else {
           Ended(thisRun, "not run: a model could not be imported");
@@ -332,7 +342,7 @@
     for (let index = 0; index < places.length; ++index) {
       const file = places[index];
       if (file === null) continue;
-      const bytes = new Uint8Array(await file.slice(0, ModelBytesKept).arrayBuffer());
+      const bytes = new Uint8Array(await file.slice(0, BytesKept(file.name)).arrayBuffer());
       slots[index] = { kind: "file", name: file.name, bytes };
     }
     RunAgain();
@@ -367,21 +377,32 @@
     TakeFiles(event.dataTransfer.files);
   });
 
-  // The first ModelBytesKept bytes of a download; the rest is not fetched.
-  async function FirstBytes(response) {
-    const kept = new Uint8Array(ModelBytesKept);
+  function BytesKept(name) {
+    return IsModel(name) ? ModelBytesKept : ObjectFileBytesKept;
+  }
+
+  // The first `limit` bytes of a download; the rest is not fetched.
+  async function FirstBytes(response, limit) {
+    const parts = [];
     let length = 0;
-    if (!response.body) return kept.slice(0, 0);
-    const reader = response.body.getReader();
-    while (length < ModelBytesKept) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      const part = value.subarray(0, ModelBytesKept - length);
-      kept.set(part, length);
-      length += part.length;
+    if (response.body) {
+      const reader = response.body.getReader();
+      while (length < limit) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        const part = value.subarray(0, limit - length);
+        parts.push(part);
+        length += part.length;
+      }
+      reader.cancel().catch(() => {});
     }
-    reader.cancel().catch(() => {});
-    return kept.slice(0, length);
+    const kept = new Uint8Array(length);
+    let at = 0;
+    for (const part of parts) {
+      kept.set(part, at);
+      at += part.length;
+    }
+    return kept;
   }
 
   // ?obj1=URL&obj2=URL: models from this same site only; any other address is refused, and a
@@ -401,7 +422,7 @@
       }
       if (!response.ok) return { kind: "missing", why: "HTTP " + response.status };
       const name = decodeURIComponent(url.pathname.split("/").pop() || SlotNames[index]);
-      return { kind: "file", name, bytes: await FirstBytes(response) };
+      return { kind: "file", name, bytes: await FirstBytes(response, BytesKept(name)) };
     } catch (error) {
       return { kind: "missing", why: "could not be fetched" };
     }

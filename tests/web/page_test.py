@@ -345,6 +345,16 @@ class PageTest(unittest.TestCase):
         self.assertCanvasIs(headless_screen(frames, tool_import(CUBE, "obj1")[2],
                                             tool_import(CUBE, "obj2")[2]))
 
+        # A model is kept whole, far beyond an object file's size: 180 kB of comments before
+        # a cube with one corner moved, unlike the cube of OBJ2.
+        large = b"# a comment line of a model written at length\n" * 4000 + \
+            CUBE.replace(b"v 1 1 1", b"v 1 1 2")
+        self.drop([("large-cube.obj", large)])
+        shown = self.ended(runs=4)
+        self.assertEqual((shown["exitCode"], shown["frames"]), (0, frames))
+        self.assertCanvasIs(headless_screen(frames, tool_import(large, "obj1")[2],
+                                            tool_import(CUBE, "obj2")[2]))
+
         # The demo does not run; the importer's report is the tool's.
         code, report, _ = tool_import(CUBE + b"f 1 2 9\n", "obj1", "bad-face.obj")
         self.assertEqual(code, 1)
@@ -354,7 +364,7 @@ class PageTest(unittest.TestCase):
              "wire3dd: ring.STL: the page reads Wavefront OBJ models only; wire3dd import reads"
              " this one\n"),
         ]
-        for runs, (name, model, report) in enumerate(cases, start=4):
+        for runs, (name, model, report) in enumerate(cases, start=5):
             with self.subTest(name):
                 self.drop([(name, model)])
                 shown = self.ended(runs=runs)
