@@ -26,7 +26,6 @@ bool ParseFuzzModel(std::string_view bytes, const ImportOptions& options, Mesh& 
                     ImportError& error) {
   IsolationLimits limits;
   limits.MemoryBytes = size_t{512} << 20;
-  limits.MemoryAboveNow = true;  // beside the sanitizers' reserved terabytes
   limits.CpuSeconds = 2;
   limits.WallSeconds = 4;
   return ParseWithAssimpWithin(bytes, options, limits, mesh, error);

@@ -36,7 +36,7 @@ void RunChild(const std::function<std::vector<uint8_t>()>& work, const Isolation
        {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGXCPU, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     std::signal(signal, SIG_DFL);
   }
-  const size_t bytes = limits.MemoryBytes + (limits.MemoryAboveNow ? AddressSpaceNow() : 0);
+  const size_t bytes = limits.MemoryBytes + AddressSpaceNow();
   const rlimit memory{bytes, bytes};
   const rlimit cpu{static_cast<rlim_t>(limits.CpuSeconds), static_cast<rlim_t>(limits.CpuSeconds)};
   setrlimit(RLIMIT_AS, &memory);

@@ -9,10 +9,9 @@
 #include <vector>
 
 struct IsolationLimits {
-  size_t MemoryBytes = size_t{2} << 30;  // of address space
-  // Counts MemoryBytes beyond the address space the process holds when the work starts, for
-  // a process that reserves terabytes up front (AddressSanitizer's).
-  bool MemoryAboveNow = false;
+  // Of address space, beyond what the process holds when the work starts (a sanitizer's
+  // reserved terabytes among it).
+  size_t MemoryBytes = size_t{2} << 30;
   int CpuSeconds = 30;
   int WallSeconds = 60;  // also ends work that waits instead of working
 };

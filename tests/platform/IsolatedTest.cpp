@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -76,6 +77,10 @@ TEST(IsolatedTest, WorkThatBreaksALimitOrItsProcessIsToldAndTheCallerGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer ends a process that runs out of memory with its own report.
+    if (std::string_view(c.name) == "memory") continue;
+#endif
     std::vector<uint8_t> result{9};
     std::string error;
     const auto start = std::chrono::steady_clock::now();

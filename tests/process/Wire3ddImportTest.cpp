@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -25,11 +26,14 @@ std::string FileBytes(const std::string& path) {
   return bytes;
 }
 
+// Fitting a real model takes a second at most, but many in a debug build with the sanitizers:
+// the time given is only there to end a tool that hangs.
 RunResult Tool(const std::vector<std::string>& args, const TempDirectory& dir) {
   RunOptions options;
   options.Args = {WIREDEMO_TOOL};
   options.Args.insert(options.Args.end(), args.begin(), args.end());
   options.Directory = dir.Path();
+  options.Timeout = std::chrono::seconds(120);
   return RunProgram(options);
 }
 
@@ -247,9 +251,16 @@ TEST(Wire3ddImportTest, AHostileFileIsRefusedWithinTheLimitsOfItsReading) {
   const RunResult result =
       Tool({"import", Shipped("invalid/OutOfMemory.off"), "-o", "MODEL.3DD"}, dir);
   EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+#ifdef __SANITIZE_ADDRESS__
+  // AddressSanitizer ends the reading process with its own report of the memory.
+  const std::string told = "wire3dd: " + Shipped("invalid/OutOfMemory.off") +
+                           ": Assimp could not read it within its limits: ";
+  EXPECT_EQ(result.Err.substr(result.Err.find("wire3dd: "), told.size()), told) << result.Err;
+#else
   EXPECT_EQ(result.Err, "wire3dd: " + Shipped("invalid/OutOfMemory.off") +
                             ": Assimp needed more than the 2048 MiB of memory it may use to "
                             "read it\n");
+#endif
   EXPECT_TRUE(dir.Names().empty());
 }
 
