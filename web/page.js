@@ -102,7 +102,9 @@
 
   function Describe(slot, index) {
     const name = SlotNames[index];
-    if (slot.kind === "file" && IsModel(slot.name)) return name + ": " + slot.name + ", imported";
+    if (slot.kind === "file" && IsModel(slot.name)) {
+      return name + ": " + slot.name + (slot.refused ? ", not imported" : ", imported");
+    }
     if (slot.kind === "file") return name + ": " + slot.name;
     if (slot.kind === "missing") return name + ": none (" + slot.why + ")";
     return name + ": shipped";
@@ -192,6 +194,7 @@
   // the importer's report on the console, when a model cannot be made an object file. Models
   // are imported in a folder of their own, so that the report names them as the user does.
   function PutModels(module) {
+    let ready = true;
     module.FS.mkdir("/models");
     for (let index = 0; index < slots.length; ++index) {
       const slot = slots[index];
@@ -209,9 +212,11 @@
       const imported = module.ccall("WireDemoImportModel", "number",
         ["string", "string", "number"], [source, path, index]);
       module.FS.chdir("/");
-      if (imported !== 0) return false;
+      slot.refused = imported !== 0;
+      if (slot.refused) ready = false;
     }
-    return true;
+    ShowSlots();
+    return ready;
   }
 
   function Compiled() {

@@ -368,9 +368,14 @@ class PageTest(unittest.TestCase):
             with self.subTest(name):
                 self.drop([(name, model)])
                 shown = self.ended(runs=runs)
-                self.assertEqual((shown["console"], shown["exitCode"]), (report, None))
+                # The cube of OBJ2 is imported all the same, and says so.
+                self.assertEqual((shown["console"], shown["exitCode"]),
+                                 (report + "cube.obj: 8 vertices, 12 edges, sized for obj2\n", None))
                 self.assertEqual(self.ended_line(),
                                  "not run: a model could not be imported — press a key to run again")
+                self.assertEqual(self.browser.run(
+                    'return document.getElementById("status").textContent'),
+                    f"OBJ1.3DD: {name}, not imported · OBJ2.3DD: cube.obj, imported")
 
     def test_a_linked_model_is_the_one_drawn(self):
         frames = 40
