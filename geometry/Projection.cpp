@@ -13,11 +13,28 @@ int16_t ScreenCoordinate(uint16_t limit, Float48 offset) {
   return Low16(static_cast<int32_t>(sum));
 }
 
+// The screen's scale, MaxX / ViewWidth and MaxY / ViewWidth, worked out again only when the
+// limits change: the same quotients, without two divisions for every vertex.
+struct ScreenScale {
+  uint16_t ForX = 0;
+  uint16_t ForY = 0;
+  bool Known = false;
+  Float48 X, Y;
+};
+
+ScreenScale scale;
+
+const ScreenScale& CurrentScale() {
+  if (!scale.Known || scale.ForX != MaxX || scale.ForY != MaxY) {
+    scale = {MaxX, MaxY, true, Float48(MaxX) / ViewWidth, Float48(MaxY) / ViewWidth};
+  }
+  return scale;
+}
+
 }  // namespace
 
 ScreenPoint ProjectPoint(const Point3D& p) {
   const Float48 f = ViewDistance / (ViewDistance - p.Z);
-  const Float48 kx = Float48(MaxX) / ViewWidth;
-  const Float48 ky = Float48(MaxY) / ViewWidth;
-  return {ScreenCoordinate(MaxX, (f * p.X) * kx), ScreenCoordinate(MaxY, ((-p.Y) * f) * ky)};
+  const ScreenScale& k = CurrentScale();
+  return {ScreenCoordinate(MaxX, (f * p.X) * k.X), ScreenCoordinate(MaxY, ((-p.Y) * f) * k.Y)};
 }
