@@ -69,6 +69,12 @@ TEST_F(SceneObjectTest, MoveToStepsInWholeUnitsThroughMoveBy) {
        {70000, Decimal("-2.5"), Decimal("0.5")},
        {4464, -3, 1},
        {4464, -3, 1}},
+      // Each axis with a step whose whole part alone would be one unit short.
+      {"rounded, not cut, along every axis",
+       {Decimal("-0.75"), Decimal("2.625"), Decimal("-7.5")},
+       Origin,
+       {1, -3, 8},
+       {Decimal("0.25"), Decimal("-0.375"), Decimal("0.5")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
