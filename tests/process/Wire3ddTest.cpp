@@ -335,7 +335,7 @@ class DemoScreen {
 };
 
 TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
-  constexpr int Frames = 4;
+  constexpr int Frames = 10;
   TempDirectory dir;
   dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
   dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
@@ -346,28 +346,37 @@ TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
     // Standard error is not a terminal here, so no progress line.
     EXPECT_EQ(result.Err, "");
   }
-  EXPECT_EQ(Names(dir.Path() / "frames"),
-            (std::vector<std::string>{"frame-0001.png", "frame-0002.png", "frame-0003.png",
-                                      "frame-0004.png"}));
+  std::vector<std::string> names;
+  for (int frame = 1; frame <= Frames; ++frame) {
+    names.push_back("frame-00" + std::string(frame < 10 ? "0" : "") + std::to_string(frame) +
+                    ".png");
+  }
+  EXPECT_EQ(Names(dir.Path() / "frames"), names);
 
+  // At the demo's 125 frames a second, a GIF's 50 pictures a second are the frames each
+  // 1/50 s begins in, each shown for 2/100 s.
+  const std::vector<int> pictured = {3, 5, 8, 10};
   const DecodedGif gif = DecodeGif((dir.Path() / "anim.gif").string());
   ASSERT_TRUE(gif.Read);
   EXPECT_EQ(gif.Width, 640);
   EXPECT_EQ(gif.Height, 480);
   EXPECT_EQ(gif.LoopCount, 0);
-  ASSERT_EQ(gif.Frames.size(), static_cast<size_t>(Frames));
+  ASSERT_EQ(gif.Frames.size(), pictured.size());
+  for (const DecodedGif::Frame& frame : gif.Frames) EXPECT_EQ(frame.Delay, 2);
   const std::vector<std::vector<uint8_t>> shown = ShownScreens(gif);
-  ASSERT_EQ(shown.size(), static_cast<size_t>(Frames));
+  ASSERT_EQ(shown.size(), pictured.size());
 
   DemoScreen demo;
+  size_t picture = 0;
   for (int frame = 1; frame <= Frames; ++frame) {
     SCOPED_TRACE(frame);
     demo.Frame();
     const std::vector<uint8_t> screen = demo.Pixels();
-    const DecodedImage png = DecodePng(
-        (dir.Path() / "frames" / ("frame-000" + std::to_string(frame) + ".png")).string());
-    EXPECT_EQ(png.Pixels, screen);
-    EXPECT_EQ(shown[frame - 1], screen);
+    EXPECT_EQ(DecodePng((dir.Path() / "frames" / names[frame - 1]).string()).Pixels, screen);
+    if (picture < pictured.size() && pictured[picture] == frame) {
+      EXPECT_EQ(shown[picture], screen);
+      ++picture;
+    }
     if (frame == Frames) {
       const DecodedImage last = DecodePng((dir.Path() / "last.png").string());
       EXPECT_EQ(last.ColorType, PNG_COLOR_TYPE_PALETTE);
@@ -381,6 +390,76 @@ TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
   EXPECT_EQ(
       std::count(screen.begin(), screen.end(), 0) + std::count(screen.begin(), screen.end(), 15),
       static_cast<long>(screen.size()));
+}
+
+// Another rate, every Nth frame and no banner: the GIF's pictures are the frames kept, shown
+// as long as their frames take at the rate, and a rate a GIF cannot play is named.
+TEST(Wire3ddTest, RecordPlaysAtTheAskedRateAsNearlyAsAGifCan) {
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  const RunResult every = Tool(
+      {"record", "--frames", "6", "--every", "3", "--fps", "60", "--no-banner", "-o", "every.gif"},
+      dir);
+  ASSERT_EQ(every.ShellStatus(), 0) << every.Describe();
+  EXPECT_EQ(every.Err, "");
+  const RunResult fast = Tool({"record", "--frames", "2", "--every", "1", "-o", "fast.gif"}, dir);
+  ASSERT_EQ(fast.ShellStatus(), 0) << fast.Describe();
+  EXPECT_EQ(fast.Err,
+            "wire3dd: fast.gif: plays 50 frames a second, not 125: a GIF shows a picture for whole "
+            "hundredths of a second, 2 at least\n");
+  for (const char* last : {"6", "3"}) {
+    const RunResult result = Tool(
+        {"record", "--frames", last, "--no-banner", "-o", std::string("plain") + last + ".png"},
+        dir);
+    ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+  }
+  const RunResult banner = Tool({"record", "--frames", "6", "-o", "banner.png"}, dir);
+  ASSERT_EQ(banner.ShellStatus(), 0) << banner.Describe();
+
+  const DecodedGif gif = DecodeGif((dir.Path() / "every.gif").string());
+  ASSERT_TRUE(gif.Read);
+  ASSERT_EQ(gif.Frames.size(), 2u);
+  for (const DecodedGif::Frame& frame : gif.Frames) EXPECT_EQ(frame.Delay, 5);
+  const std::vector<std::vector<uint8_t>> shown = ShownScreens(gif);
+  EXPECT_EQ(shown[0], DecodePng((dir.Path() / "plain3.png").string()).Pixels);
+  EXPECT_EQ(shown[1], DecodePng((dir.Path() / "plain6.png").string()).Pixels);
+
+  // Without the banner the screen is the one with it, but for the banner's rows.
+  std::vector<uint8_t> withBanner = DecodePng((dir.Path() / "banner.png").string()).Pixels;
+  const auto bannerRows = withBanner.begin() + 10 * 640;
+  EXPECT_GT(std::count(bannerRows, bannerRows + 8 * 640, 15), 100);
+  std::fill(bannerRows, bannerRows + 8 * 640, 0);
+  EXPECT_EQ(withBanner, DecodePng((dir.Path() / "plain6.png").string()).Pixels);
+}
+
+// A folder that holds the pictures of an earlier recording is refused, so that two recordings
+// are not mixed; --force removes those pictures first and leaves every other file.
+TEST(Wire3ddTest, RecordIntoAFolderRefusesOrRemovesAnEarlierRecording) {
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  fs::create_directory(dir.Path() / "frames");
+  dir.WriteFile("frames/notes.txt", "mine\n");
+  dir.WriteFile("frames/frame-cover.png", "mine too\n");
+  const RunResult first = Tool({"record", "--frames", "5", "-o", "frames"}, dir);
+  ASSERT_EQ(first.ShellStatus(), 0) << first.Describe();
+  const auto earlier = Names(dir.Path() / "frames");
+  EXPECT_EQ(earlier.size(), 7u);
+
+  const RunResult refused = Tool({"record", "--frames", "3", "-o", "frames"}, dir);
+  EXPECT_EQ(refused.ShellStatus(), 1);
+  EXPECT_EQ(refused.Err,
+            "wire3dd: frames: holds 5 frame-*.png pictures of an earlier recording; --force "
+            "removes them first\n");
+  EXPECT_EQ(Names(dir.Path() / "frames"), earlier);
+
+  const RunResult forced =
+      Tool({"record", "--frames", "4", "--every", "2", "--force", "-o", "frames"}, dir);
+  ASSERT_EQ(forced.ShellStatus(), 0) << forced.Describe();
+  EXPECT_EQ(Names(dir.Path() / "frames"),
+            (std::vector<std::string>{"frame-0002.png", "frame-0004.png", "frame-cover.png",
+                                      "notes.txt"}));
 }
 
 TEST(Wire3ddTest, RenderDrawsOneModelCentredAndTurnedAsTheObjectsDo) {
@@ -683,7 +762,7 @@ TEST(Wire3ddTest, RecordShowsItsProgressOnATerminal) {
   // script runs the command on a new pty and copies what reaches the pty to its own output
   // (and to its typescript file, left in the folder).
   options.Args = {"/usr/bin/script", "-qfec",
-                  std::string(WIREDEMO_TOOL) + " record --frames 3 -o a.gif",
+                  std::string(WIREDEMO_TOOL) + " record --frames 3 --fps 50 -o a.gif",
                   (dir.Path() / "typescript").string()};
   options.Directory = dir.Path();
   const RunResult result = RunProgram(options);

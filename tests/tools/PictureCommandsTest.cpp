@@ -133,6 +133,87 @@ TEST(PictureCommandsTest, RecordTakesItsOutputFramesAndModels) {
   RecordCommandOptions options;
   std::string error;
   EXPECT_TRUE(ParseRecordCommand({"--frames", "0", "--help"}, options, error) && options.Help);
+
+  struct PaceCase {
+    const char* name;
+    Arguments args;
+    const char* error;
+    int32_t fps = 125, every = 0;
+    bool banner = true, force = false;
+  } paces[] = {
+      {"the demo's rate", {"-o", "t.gif"}, nullptr},
+      {"another rate, every other frame, no banner",
+       {"-o", "t.gif", "--fps", "30", "--every=2", "--no-banner"},
+       nullptr,
+       30,
+       2,
+       false},
+      {"a folder keeps every frame", {"-o", frames, "--force"}, nullptr, 125, 1, true, true},
+      {"a folder, every tenth", {"-o", frames, "--every", "10"}, nullptr, 125, 10},
+      {"no rate",
+       {"-o", "t.gif", "--fps", "0"},
+       "--fps needs a whole number from 1 to 1000, not 0"},
+      {"too fast",
+       {"-o", "t.gif", "--fps", "1001"},
+       "--fps needs a whole number from 1 to 1000, not 1001"},
+      {"a rate for pictures", {"-o", frames, "--fps", "25"}, "--fps is for a GIF"},
+      {"every frame of one picture",
+       {"-o", "t.png", "--every", "2"},
+       "--every is for a GIF or a folder; a PNG is the last frame"},
+      {"a fraction",
+       {"-o", "t.gif", "--every", "1.5"},
+       "--every needs a whole number from 1 to 1000000, not 1.5"},
+      {"force for a file", {"-o", "t.gif", "--force"}, "--force is for a folder"},
+  };
+  for (const PaceCase& c : paces) {
+    SCOPED_TRACE(c.name);
+    RecordCommandOptions parsed;
+    error.clear();
+    EXPECT_EQ(ParseRecordCommand(c.args, parsed, error), c.error == nullptr);
+    EXPECT_EQ(error, c.error ? c.error : "");
+    if (c.error != nullptr) continue;
+    EXPECT_EQ(parsed.Pace.Fps, c.fps);
+    EXPECT_EQ(parsed.Pace.Every, c.every);
+    EXPECT_EQ(parsed.Banner, c.banner);
+    EXPECT_EQ(parsed.Force, c.force);
+  }
+}
+
+// Which frames a GIF keeps and for how long it shows each, so that it plays at the asked rate
+// as nearly as whole hundredths of a second of at least 2 allow.
+TEST(PictureCommandsTest, RecordPaceKeepsFramesForTheRateAGifCanPlay) {
+  struct Case {
+    int32_t fps, every;
+    std::vector<int32_t> kept;  // of frames 1 to 10
+    int32_t delay;
+    double playsAt;
+  } cases[] = {
+      // 2.5 frames a picture at 50 pictures a second: the demo's own speed exactly.
+      {125, 0, {3, 5, 8, 10}, 2, 125},
+      {100, 0, {2, 4, 6, 8, 10}, 2, 100},
+      {50, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2, 50},
+      {30, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 3, 100.0 / 3},
+      {1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 100, 1},
+      // Every frame at 125 a second would need 0.8/100 s: shown for 2/100 s instead.
+      {125, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 2, 50},
+      {125, 5, {5, 10}, 4, 125},
+      {125, 3, {3, 6, 9}, 2, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.fps << " fps, every " << c.every);
+    const RecordPace pace{c.fps, c.every};
+    std::vector<int32_t> kept;
+    for (int32_t frame = 1; frame <= 10; ++frame) {
+      if (pace.Keeps(frame)) kept.push_back(frame);
+    }
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(pace.Delay(), c.delay);
+    EXPECT_DOUBLE_EQ(pace.PlaysAt(), c.playsAt);
+  }
+  // A whole turn at the demo's rate: 144 pictures, 2.88 s, as the demo's 360 frames take.
+  int32_t pictures = 0;
+  for (int32_t frame = 1; frame <= 360; ++frame) pictures += RecordPace{}.Keeps(frame);
+  EXPECT_EQ(pictures, 144);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ _wire3dd() {
     -o|--obj1|--obj2|--screenshot|--preview) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --display) COMPREPLY=($(compgen -W "window terminal headless" -- "$cur")); return ;;
     --reader) COMPREPLY=($(compgen -W "assimp" -- "$cur")); return ;;
-    --size|--turn|--frames|--fit-vertices|--fit-edges|--flat-angle|--object) return ;;
+    --size|--turn|--frames|--fps|--every|--fit-vertices|--fit-edges|--flat-angle|--object) return ;;
     --for|--as) COMPREPLY=($(compgen -W "obj1 obj2" -- "$cur")); return ;;
   esac
   local options="--help"
@@ -27,7 +27,7 @@ _wire3dd() {
   case $command in
     import) options+=" --for --size --fit --fit-vertices --fit-edges --flat-angle --object --list --reader --preview" ;;
     render) options+=" -o --as --turn" ;;
-    record) options+=" -o --frames --obj1 --obj2" ;;
+    record) options+=" -o --frames --obj1 --obj2 --fps --every --no-banner --force" ;;
     play) options+=" --display --frames --screenshot" ;;
   esac
   if [[ $cur == -* ]]; then

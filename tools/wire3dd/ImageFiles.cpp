@@ -240,7 +240,7 @@ bool GifAnimation::Start(std::FILE* out, std::string& error) {
   return Put(bytes, error);
 }
 
-bool GifAnimation::AddFrame(const Framebuffer& frame, std::string& error) {
+bool GifAnimation::AddFrame(const Framebuffer& frame, std::string& error, int delay) {
   Rectangle area{0, 0, Framebuffer::Width - 1, Framebuffer::Height - 1};
   int transparent = -1;
   if (shown_ != nullptr) {
@@ -277,7 +277,7 @@ bool GifAnimation::AddFrame(const Framebuffer& frame, std::string& error) {
   // Graphics control: leave the frame in place, its delay, its transparent colour.
   std::vector<uint8_t> bytes = {0x21, 0xF9, 4,
                                 static_cast<uint8_t>(1 << 2 | (transparent >= 0 ? 1 : 0))};
-  PutWord(bytes, FrameDelay);
+  PutWord(bytes, delay);
   bytes.push_back(static_cast<uint8_t>(transparent >= 0 ? transparent : 0));
   bytes.push_back(0);
   bytes.push_back(0x2C);

@@ -32,7 +32,8 @@ class GifAnimation {
 
   // Writes the header, the palette and the loop marker.
   bool Start(std::FILE* out, std::string& error);
-  bool AddFrame(const Framebuffer& frame, std::string& error);
+  // The frame, shown for `delay` hundredths of a second.
+  bool AddFrame(const Framebuffer& frame, std::string& error, int delay = FrameDelay);
   // Writes the trailer. Without it (a failure before) the file is not a complete GIF.
   bool Finish(std::string& error);
 

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <vector>
 
 #include "CommandLine.h"
 #include "ExitProc.h"
@@ -46,14 +48,14 @@ is given, and no banner is drawn. A FILE of - is standard input.
                         axes of the world: X to the right, Y up, Z towards the viewer)
 )";
 
-const char RecordUsage[] = R"(usage: wire3dd record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT
+const char RecordUsage[] =
+    R"(usage: wire3dd record [--frames N] [--obj1 FILE] [--obj2 FILE] [options] -o OUT
 
 Plays the demo's own scene: the banner, both models loaded, stretched and centred, then N
 frames of the animation (each turns both models by one degree, erases and redraws them),
 without the demo's pause between frames. OUT says what is written:
 
-  NAME.gif      an animated GIF of frames 1 to N, 640 x 480, 2/100 s a frame, looping
-                for ever
+  NAME.gif      an animated GIF, 640 x 480, looping for ever, at the demo's speed
   NAME.png      the screen after frame N, an 8-bit indexed PNG in the 16 VGA colours
   FOLDER        an existing folder: one PNG per frame, frame-0001.png, frame-0002.png, ...
   -             the animated GIF on standard output
@@ -64,6 +66,19 @@ without the demo's pause between frames. OUT says what is written:
   --obj1 FILE           the first model (default OBJ1.3DD in the current folder; - for
                         standard input)
   --obj2 FILE           the second model (default OBJ2.3DD in the current folder)
+  --fps F               for a GIF: play F of the demo's frames a second, 1 to 1000 (default
+                        125, the demo's own). A GIF shows a picture for whole hundredths of a
+                        second, and players show less than 2 as a tenth, so above 50 frames
+                        a second the GIF keeps the frame each 1/50 s begins in (at 125, 144
+                        pictures of a turn's 360 frames), and always the last frame; a rate
+                        it cannot play exactly is named on standard error with the one it
+                        plays
+  --every N             keep only frames N, 2N, 3N, ... (a GIF shows each for N frames' time
+                        at --fps, 2/100 s at least; a folder gets only their pictures)
+  --no-banner           leave out the banner, "Press a key to stop..."
+  --force               into a folder that holds frame-*.png pictures of an earlier
+                        recording: remove them first (without it the folder is refused, so
+                        that two recordings are not mixed)
 
 A progress line is shown on standard error when it is a terminal.
 )";
@@ -79,6 +94,27 @@ bool ParseTurn(const std::string& text, std::array<Float48, 3>& degrees) {
     const std::string part = text.substr(at, i < 2 ? comma - at : std::string::npos);
     if (Float48::Parse(part, degrees[i]) != Float48::ParseStatus::Ok) return false;
     at = comma + 1;
+  }
+  return true;
+}
+
+// The pictures a recording leaves in a folder: regular files named frame-DIGITS.png.
+bool EarlierFrames(const std::string& folder, std::vector<std::filesystem::path>& pictures,
+                   std::string& error) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end;
+       entry.increment(ec)) {
+    const std::string name = entry->path().filename().string();
+    const bool digits =
+        name.size() > 10 && name.compare(0, 6, "frame-") == 0 &&
+        name.compare(name.size() - 4, 4, ".png") == 0 &&
+        std::all_of(name.begin() + 6, name.end() - 4, [](char c) { return c >= '0' && c <= '9'; });
+    std::error_code typeError;
+    if (digits && entry->is_regular_file(typeError)) pictures.push_back(entry->path());
+  }
+  if (ec) {
+    error = "cannot be read: " + ec.message();
+    return false;
   }
   return true;
 }
@@ -102,6 +138,26 @@ class ProgressLine {
 };
 
 }  // namespace
+
+bool RecordPace::Keeps(int32_t frame) const {
+  if (Every > 0) return frame % Every == 0;
+  if (Fps <= 50) return true;
+  // A new picture where a new 1/50 s of the demo's time begins.
+  const int64_t fps = Fps;
+  return int64_t{frame} * 50 / fps != (int64_t{frame} - 1) * 50 / fps;
+}
+
+int32_t RecordPace::Delay() const {
+  if (Every == 0 && Fps > 50) return 2;
+  const int64_t frames = Every > 0 ? Every : 1;
+  // To the nearest hundredth.
+  return static_cast<int32_t>(std::max<int64_t>(2, (200 * frames + Fps) / (2 * int64_t{Fps})));
+}
+
+double RecordPace::PlaysAt() const {
+  if (Every == 0 && Fps > 50) return Fps;
+  return 100.0 * (Every > 0 ? Every : 1) / Delay();
+}
 
 bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, std::string& error) {
   CommandLine line;
@@ -171,9 +227,16 @@ int RunRenderCommand(const RenderCommandOptions& options) {
 
 bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(
-          args, {{"o", "output"}, {nullptr, "frames"}, {nullptr, "obj1"}, {nullptr, "obj2"}}, line,
-          error)) {
+  if (!ParseCommandLine(args,
+                        {{"o", "output"},
+                         {nullptr, "frames"},
+                         {nullptr, "obj1"},
+                         {nullptr, "obj2"},
+                         {nullptr, "fps"},
+                         {nullptr, "every"},
+                         {nullptr, "no-banner", true},
+                         {nullptr, "force", true}},
+                        line, error)) {
     return false;
   }
   options.Help = line.Help;
@@ -196,6 +259,31 @@ bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, st
     options.Kind = RecordOutput::Png;
   } else {
     return Refuse(error, "the output must end in .gif or .png, or be an existing folder or -");
+  }
+  const auto whole = [&](const char* name, int32_t most, int32_t& value) {
+    int32_t number = 0;
+    if (!ParseFrameCount(line.Value(name), number) || number > most) {
+      return Refuse(error, std::string("--") + name + " needs a whole number from 1 to " +
+                               std::to_string(most) + ", not " + Shown(line.Value(name)));
+    }
+    value = number;
+    return true;
+  };
+  if (line.Has("fps")) {
+    if (options.Kind != RecordOutput::Gif) return Refuse(error, "--fps is for a GIF");
+    if (!whole("fps", 1000, options.Pace.Fps)) return false;
+  }
+  if (line.Has("every")) {
+    if (options.Kind == RecordOutput::Png) {
+      return Refuse(error, "--every is for a GIF or a folder; a PNG is the last frame");
+    }
+    if (!whole("every", 1'000'000, options.Pace.Every)) return false;
+  }
+  if (options.Kind == RecordOutput::Folder && options.Pace.Every == 0) options.Pace.Every = 1;
+  options.Banner = !line.Has("no-banner");
+  options.Force = line.Has("force");
+  if (options.Force && options.Kind != RecordOutput::Folder) {
+    return Refuse(error, "--force is for a folder");
   }
   if (line.Has("obj1")) options.Object1 = line.Value("obj1");
   if (line.Has("obj2")) options.Object2 = line.Value("obj2");
@@ -233,12 +321,37 @@ int RunRecordCommand(const RecordCommandOptions& options) {
     return Failure(ShownOutput(target) + ": " + error);
   }
 
+  // A folder's pictures of an earlier recording would mix with these.
+  if (output == RecordOutput::Folder) {
+    std::vector<std::filesystem::path> stale;
+    if (!EarlierFrames(target, stale, error)) return Failure(ShownOutput(target) + ": " + error);
+    if (!stale.empty() && !options.Force) {
+      return Failure(ShownOutput(target) + ": holds " + std::to_string(stale.size()) +
+                     " frame-*.png pictures of an earlier recording; --force removes them "
+                     "first");
+    }
+    for (const std::filesystem::path& picture : stale) {
+      std::error_code ec;
+      if (!std::filesystem::remove(picture, ec) && ec) {
+        return Failure(ShownOutput(picture.string()) + ": cannot be removed: " + ec.message());
+      }
+    }
+  }
+  if (output == RecordOutput::Gif) {
+    const double plays = options.Pace.PlaysAt();
+    if (std::fabs(plays - options.Pace.Fps) > 0.005 * options.Pace.Fps) {
+      std::cerr << "wire3dd: " << ShownOutput(target) << ": plays " << plays
+                << " frames a second, not " << options.Pace.Fps
+                << ": a GIF shows a picture for whole hundredths of a second, 2 at least\n";
+    }
+  }
+
   // The demo's start, as its main entry makes it: graphics (started for the command), the
   // banner, then the scene.
   SetObjectFileNames();
   Object1FileName.Assign(ObjectFileName(first));
   Object2FileName.Assign(ObjectFileName(second));
-  ShowBanner();
+  if (options.Banner) ShowBanner();
   DemoScene scene;
   const FileResult loaded = scene.SetUp();
   if (loaded != FileOk) {
@@ -257,8 +370,11 @@ int RunRecordCommand(const RecordCommandOptions& options) {
     HonourTerminationSignal();
     scene.Frame();
     progress.Frame(frame);
+    // A GIF ends with the last frame, whatever the pace keeps.
+    const bool kept = options.Pace.Keeps(frame) || (output == RecordOutput::Gif && frame == frames);
+    if (output != RecordOutput::Png && !kept) continue;
     if (output == RecordOutput::Gif) {
-      ok = gif.AddFrame(screen, error);
+      ok = gif.AddFrame(screen, error, options.Pace.Delay());
     } else if (output == RecordOutput::Folder) {
       std::string number = std::to_string(frame);
       if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
