@@ -23,6 +23,9 @@ FIT_MODELS = [
     ("fromtruespace_bin32.x", "Shipped/truespace_x"), ("fels.3ds", "Shipped/fels_3ds"),
 ]
 
+# The GIF benchmarks' names (bench/GifBench.cpp): GIF_TURN + which + GIF_BYTES.
+GIF_TURN, GIF_BYTES = "GifOfATurn/", "/iterations:1:bytes"
+
 # (figure, kind, benchmarks, goal)
 #   kind "time":    nanoseconds per item of the one benchmark named.
 #   kind "speedup": how many times less time an item of the first benchmark takes than one of
@@ -110,6 +113,18 @@ FIGURES = [
     ("Terminal at 200 × 60, paced against every frame", "speedup",
      ["TerminalBytesASecond/paced:bytes_a_second",
       "TerminalBytesASecond/every_frame:bytes_a_second"], (">=", 1.5)),
+    # A GIF of one turn (360 frames) as record writes it: at the demo's speed (144 pictures
+    # at 50 a second) and a picture of every frame, each the frame's changed rectangle,
+    # against every frame as a whole screen.
+    ("GIF of a turn at the demo's speed", "bytes", [GIF_TURN + "demo_speed" + GIF_BYTES], None),
+    ("GIF of a turn, a picture of every frame", "bytes",
+     [GIF_TURN + "every_frame" + GIF_BYTES], None),
+    ("GIF of a turn, every frame a whole screen", "bytes",
+     [GIF_TURN + "full_frames" + GIF_BYTES], None),
+    ("GIF of a turn at the demo's speed against whole screens", "speedup",
+     [GIF_TURN + "demo_speed" + GIF_BYTES, GIF_TURN + "full_frames" + GIF_BYTES], (">=", 3)),
+    ("GIF of a turn, every frame, against whole screens", "speedup",
+     [GIF_TURN + "every_frame" + GIF_BYTES, GIF_TURN + "full_frames" + GIF_BYTES], None),
     # The demo itself (bench/demo_process.py): 2,000 frames or more, the window under Xvfb,
     # beside the Xlib peer (bare Xlib with MIT-SHM) and the SDL peer (SDL's software renderer),
     # which show the demo's own frames at the same rate, all in the same run.
