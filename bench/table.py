@@ -170,6 +170,8 @@ FIGURES = [
     ("Frames a second in the page", "value", ["Web/frames a second"], None),
     ("Frame rate in the page, off 125 a second", "value", ["Web/frame rate off 125 a second"],
      ("<=", 5)),
+    ("Processor time per second of animation, page (all of Chromium)", "value", ["Web/cpu"],
+     None),
     ("Page's wiredemo.wasm + wiredemo.js, gzip", "value", ["Web/wasm + js gzip"], ("<=", 250)),
     ("Page's wiredemo.wasm + wiredemo.js, as built", "value", ["Web/wasm + js"], None),
     # wire3dd import --fit (bench/FitBench.cpp), after the model is read: cleaning, outlines and

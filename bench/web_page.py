@@ -14,7 +14,6 @@ import argparse
 import gzip
 import json
 import os
-import statistics
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,14 +38,35 @@ def figure(name, value, unit):
             "real_time": value, "cpu_time": value, "time_unit": unit}
 
 
+def browser_cpu_seconds(profile):
+    """The processor time so far of every process of the browser, known by its profile folder
+    on its command line."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    total = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if profile.encode() not in f.read():
+                    continue
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except OSError:
+            continue
+    return total / ticks
+
+
 def rate(browser, site, seconds):
+    """Frames a second, and the browser's processor time a second, over the seconds."""
     browser.open(site.url())
     browser.wait_for(lambda s: s["state"] == "running" and s["frames"] >= 25, "the demo to run")
     browser.driver.set_script_timeout(seconds + 30)
+    cpu = browser_cpu_seconds(browser.profile)
     frames, took, state = browser.driver.execute_async_script(MEASURE, seconds)
+    cpu = browser_cpu_seconds(browser.profile) - cpu
     if state != "running":
         raise RuntimeError(f"the demo ended while it was measured ({state})")
-    return frames / took
+    return frames / took, 100 * cpu / took
 
 
 def main():
@@ -70,17 +90,19 @@ def main():
         browser = webharness.Browser()
         try:
             version = browser.driver.capabilities.get("browserVersion", "?")
-            rates = [rate(browser, site, args.seconds) for _ in range(args.runs)]
+            runs = sorted(rate(browser, site, args.seconds) for _ in range(args.runs))
         finally:
             browser.close()
     finally:
         site.close()
 
-    fps = statistics.median(rates)
-    print(f"web_page: {', '.join(f'{r:.1f}' for r in rates)} frames a second", file=sys.stderr)
+    fps, cpu = runs[len(runs) // 2]  # the run of the median rate
+    print(f"web_page: {', '.join(f'{r:.1f}' for r, _ in runs)} frames a second, "
+          f"{', '.join(f'{c:.0f} %' for _, c in runs)} processor time", file=sys.stderr)
     figures = [
         figure("Web/frames a second", fps, "frames/s"),
         figure("Web/frame rate off 125 a second", abs(fps - FRAMES_A_SECOND) / 1.25, "%"),
+        figure("Web/cpu", cpu, "%"),
         figure("Web/wiredemo.js gzip", sizes["wiredemo.js"][1] / 1000, "kB"),
         figure("Web/wiredemo.wasm gzip", sizes["wiredemo.wasm"][1] / 1000, "kB"),
         figure("Web/wasm + js gzip", (sizes["wiredemo.js"][1] + sizes["wiredemo.wasm"][1]) / 1000,
