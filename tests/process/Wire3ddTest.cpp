@@ -502,6 +502,47 @@ TEST(Wire3ddTest, RenderDrawsOneModelCentredAndTurnedAsTheObjectsDo) {
   EXPECT_NE(dir.ReadFile("plain.png"), dir.ReadFile("turned.png"));
 }
 
+// A model sized for the first slot, recorded frame by frame through a whole turn in that slot
+// (the other slot holding a model that draws nothing), stays inside the screen's edges in
+// every frame and is as wide as the shipped model there.
+TEST(Wire3ddTest, AModelSizedForASlotStaysOnTheScreenThroughARecordedTurn) {
+  TempDirectory dir;
+  dir.WriteFile("cube.obj", QuadCube);
+  dir.WriteFile("nothing.txt", "vertices 1\n0 0 0\nedges 0\n");
+  ASSERT_EQ(Tool({"import", "cube.obj", "-o", "CUBE.3DD", "--for", "obj1"}, dir).ShellStatus(), 0);
+  ASSERT_EQ(Tool({"build", "nothing.txt", "-o", "NOTHING.3DD"}, dir).ShellStatus(), 0);
+  fs::create_directory(dir.Path() / "frames");
+  const RunResult recorded = Tool({"record", "--obj1", "CUBE.3DD", "--obj2", "NOTHING.3DD",
+                                   "--no-banner", "--frames", "360", "-o", "frames"},
+                                  dir);
+  ASSERT_EQ(recorded.ShellStatus(), 0) << recorded.Describe();
+
+  int left = 640, right = -1, top = 480, bottom = -1;
+  for (int frame = 1; frame <= 360; ++frame) {
+    std::string number = std::to_string(frame);
+    number.insert(0, 4 - number.size(), '0');
+    const DecodedImage png =
+        DecodePng((dir.Path() / "frames" / ("frame-" + number + ".png")).string());
+    ASSERT_EQ(png.Pixels.size(), 640u * 480u) << frame;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (png.Pixels[static_cast<size_t>(y) * 640 + x] == 0) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  EXPECT_GT(left, 0);
+  EXPECT_GT(top, 0);
+  EXPECT_LT(right, 639);
+  EXPECT_LT(bottom, 479);
+  // The shipped OBJ1.3DD sweeps x 210 to 428, y 152 to 326 in its slot.
+  EXPECT_NEAR(right - left, 428 - 210, 2);
+  EXPECT_LE(bottom - top, 326 - 152 + 1);
+}
+
 // Each command tells its inputs by their content: the wrong kind is refused with the command
 // that takes it, and text in a form no command reads is named for what it is.
 TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
