@@ -1,8 +1,8 @@
 // Line throughput in pixels per second over a fixed set of random segments across the screen,
 // beside SDL2's own software renderer drawing the same segments into a 640 x 480 8-bit surface,
 // beside memset writing as many bytes, the ceiling of any way of setting pixels, and beside the
-// pixel walk Line drew with before it drew in runs. Then the cost of one Line against its
-// length, Line's and the walk's.
+// pixel walk Line drew with before it drew in runs, and Line's own rasteriser in the walk's
+// harness. Then the cost of one Line against its length, Line's and the walk's.
 //
 // Pixels are counted once for all of them: the number of pixels Line sets for the segment set.
 #include <SDL.h>
@@ -216,6 +216,22 @@ void WalkSegments(benchmark::State& state, const std::vector<Segment>& segments,
 void BM_LineWalk(benchmark::State& state) { WalkSegments(state, Segments(), SegmentPixels()); }
 BENCHMARK(BM_LineWalk)->Name("Line/random/walk")->MinTime(0.2);
 
+// Line's own rasteriser in the walk's harness: the two straight onto a framebuffer of their
+// own, without the graphics library's Line around them, so that only the rasteriser differs.
+void RasterSegments(benchmark::State& state, const std::vector<Segment>& segments, int64_t pixels) {
+  auto frame = std::make_unique<Framebuffer>();
+  uint8_t color = 1;
+  for (auto _ : state) {
+    for (const Segment& s : segments) DrawLine(*frame, s.X1, s.Y1, s.X2, s.Y2, color);
+    color = static_cast<uint8_t>(color % 15 + 1);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * pixels);
+}
+
+void BM_LineRaster(benchmark::State& state) { RasterSegments(state, Segments(), SegmentPixels()); }
+BENCHMARK(BM_LineRaster)->Name("Line/random/DrawLine")->MinTime(0.2);
+
 struct SdlRelease {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
   void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
@@ -301,6 +317,18 @@ BENCHMARK(BM_LineLengthWalk)
     ->Arg(8)
     ->Arg(32)
     ->Arg(128)
+    ->Arg(512)
+    ->MinTime(0.2);
+
+void BM_LineLengthRaster(benchmark::State& state) {
+  const int pixels = static_cast<int>(state.range(0));
+  const std::vector<Segment> segments = SegmentsOfLength(pixels);
+  RasterSegments(state, segments, PixelsSet(segments));
+}
+BENCHMARK(BM_LineLengthRaster)
+    ->Name("Line/length/DrawLine")
+    ->ArgName("pixels")
+    ->Arg(8)
     ->Arg(512)
     ->MinTime(0.2);
 

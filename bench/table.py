@@ -93,6 +93,13 @@ FIGURES = [
     ("Line of 8 pixels against the former pixel walk", "speedup",
      ["Line/length/pixels:8/min_time:0.200", "Line/length/walk/pixels:8/min_time:0.200"],
      (">=", 2)),
+    # The rasterisers alone, each straight onto a framebuffer of its own in the same harness:
+    # the rows above time Line with the graphics library's Line around it, the walk without.
+    ("Rasteriser against the former walk, same harness, same segments", "speedup",
+     ["Line/random/DrawLine/min_time:0.200", "Line/random/walk/min_time:0.200"], None),
+    ("Rasteriser against the former walk, same harness, 8 pixels", "speedup",
+     ["Line/length/DrawLine/pixels:8/min_time:0.200",
+      "Line/length/walk/pixels:8/min_time:0.200"], None),
     ("Line of 8 pixels, per pixel", "time", ["Line/length/pixels:8/min_time:0.200"], None),
     ("Line of 32 pixels, per pixel", "time", ["Line/length/pixels:32/min_time:0.200"], None),
     ("Line of 128 pixels, per pixel", "time", ["Line/length/pixels:128/min_time:0.200"], None),
