@@ -4,14 +4,11 @@
 #include "FileReplacement.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "InChild.h"
 #include "TempDirectory.h"
 
 namespace fs = std::filesystem;
@@ -75,33 +73,6 @@ class FileReplacementTest : public ::testing::Test {
   TempDirectory temp_;
   fs::path dir_;
 };
-
-// Runs `body` in a child process and gives its exit code, or 128 + the signal that ended it:
-// for limits, identities and endings that must not reach the rest of the test run.
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-uid_t NobodyUid() {
-  const passwd* nobody = ::getpwnam("nobody");
-  return nobody ? nobody->pw_uid : 65534;
-}
-gid_t NobodyGid() {
-  const passwd* nobody = ::getpwnam("nobody");
-  return nobody ? nobody->pw_gid : 65534;
-}
-
-// Gives up root's right to pass every permission check, in a child.
-bool BecomeNobody() {
-  const uid_t uid = NobodyUid();
-  const gid_t gid = NobodyGid();
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-         ::setresuid(uid, uid, uid) == 0;
-}
 
 // Open, write, commit: the first failure, 0 when all went well.
 int Replace(const std::string& name, const std::string& bytes,

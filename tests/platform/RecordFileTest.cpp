@@ -3,13 +3,10 @@
 #include "RecordFile.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "InChild.h"
 #include "TempDirectory.h"
 
 namespace fs = std::filesystem;
@@ -59,26 +57,6 @@ class RecordFileTest : public ::testing::Test {
   TempDirectory temp_;
   fs::path dir_;
 };
-
-// Runs `body` in a child process and gives its exit code: for limits and identities that must
-// not leak into the rest of the test run.
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
-
-// Drops root's right to pass every permission check, where the test runs as root.
-bool BecomeUnprivileged() {
-  if (::geteuid() != 0) return true;
-  const passwd* nobody = ::getpwnam("nobody");
-  const uid_t uid = nobody ? nobody->pw_uid : 65534;
-  const gid_t gid = nobody ? nobody->pw_gid : 65534;
-  return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-         ::setresuid(uid, uid, uid) == 0;
-}
 
 const RecordFile::Record One{0x81, 0, 0, 0, 0, 0};
 const RecordFile::Record Two{0x82, 0, 0, 0, 0, 0};
@@ -163,7 +141,7 @@ TEST_F(RecordFileTest, AReadOnlyFileIsRefusedWith5) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string path = Path("readonly");
   EXPECT_EQ(InChild([&] {
-              if (!BecomeUnprivileged()) return 254;
+              if (!BecomeNobody()) return 254;
               RecordFile file;
               return static_cast<int>(file.OpenExisting(path));
             }),
@@ -226,7 +204,7 @@ TEST_F(RecordFileTest, CreatingGivesTheCodesOfItsFailures) {
     EXPECT_EQ(file.CreateReplacement(c.path), c.expected);
   }
   EXPECT_EQ(InChild([&] {
-              if (!BecomeUnprivileged()) return 254;
+              if (!BecomeNobody()) return 254;
               RecordFile file;
               return static_cast<int>(file.CreateReplacement(readOnly));
             }),

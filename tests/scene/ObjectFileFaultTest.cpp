@@ -17,20 +17,12 @@
 #include <functional>
 #include <thread>
 
+#include "InChild.h"
 #include "SceneTesting.h"
 
 namespace {
 
 using ObjectFileFaultTest = SceneTest;
-
-// Runs body in a child process and gives its exit code (255 when it did not exit).
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-}
 
 bool SameTables(const WireObject& a, const WireObject& b) {
   if (a.VertexCount != b.VertexCount || a.EdgeCount != b.EdgeCount) return false;

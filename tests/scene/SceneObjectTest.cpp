@@ -3,13 +3,10 @@
 // loading and saving around the file body.
 #include "SceneObject.h"
 
-#include <grp.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,6 +16,7 @@
 #include <thread>
 
 #include "Graph.h"
+#include "InChild.h"
 #include "SceneTesting.h"
 
 std::vector<LineCall> GraphRecorder::Lines;
@@ -201,31 +199,17 @@ TEST_F(SceneObjectTest, ASaveThatCannotBeWrittenInFullGives101AndLeavesTheOldFil
   const std::vector<uint8_t> old{0x81, 0, 0, 0, 0, 0, 0x7F, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0};
   WriteBytes("target.3dd", old);
   const std::string path = Path("target.3dd");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit small{100, 100};
-    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(254);
-    WireObject object(path, 15);
-    MakeCube(object);
-    ::_exit(object.Save());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), WriteIncomplete);
+  EXPECT_EQ(InChild([&] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              const rlimit small{100, 100};
+              if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 254;
+              WireObject object(path, 15);
+              MakeCube(object);
+              return static_cast<int>(object.Save());
+            }),
+            WriteIncomplete);
   EXPECT_EQ(ReadBytes("target.3dd"), old);
   EXPECT_EQ(Names(), std::vector<std::string>{"target.3dd"});
-}
-
-// The exit code of `body` run in a child process, for limits and identities that must not
-// reach the rest of the run.
-int InChild(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Save over every kind of name: the name stays what it was (a file with its mode, owner and
@@ -239,9 +223,8 @@ TEST_F(SceneObjectTest, SaveKeepsWhatTheNameStandsFor) {
   const std::vector<uint8_t> cube = ReadBytes("reference");
   ASSERT_EQ(cube.size(), 300u);
   const std::vector<uint8_t> old{0x81, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0};
-  const passwd* nobody = ::getpwnam("nobody");
-  const uid_t nobodyUid = nobody ? nobody->pw_uid : 65534;
-  const gid_t nobodyGid = nobody ? nobody->pw_gid : 65534;
+  const uid_t nobodyUid = NobodyUid();
+  const gid_t nobodyGid = NobodyGid();
   const auto kind = [&](const char* name) {
     struct stat info {};
     ::lstat(Path(name).c_str(), &info);
@@ -417,11 +400,7 @@ TEST_F(SceneObjectTest, SaveKeepsWhatTheNameStandsFor) {
     const int result = !c.asNobody && c.sizeLimit == 0 ? save() : InChild([&] {
       const rlimit limit{c.sizeLimit, c.sizeLimit};
       if (c.sizeLimit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 254;
-      if (c.asNobody &&
-          !(::setgroups(0, nullptr) == 0 && ::setresgid(nobodyGid, nobodyGid, nobodyGid) == 0 &&
-            ::setresuid(nobodyUid, nobodyUid, nobodyUid) == 0)) {
-        return 254;
-      }
+      if (c.asNobody && !BecomeNobody()) return 254;
       return save();
     });
     EXPECT_EQ(result, c.expected);
