@@ -17,6 +17,7 @@
 #include "Float48.h"
 #include "Framebuffer.h"
 #include "Geometry.h"
+#include "NearestPixel.h"
 
 namespace reference {
 
@@ -148,19 +149,6 @@ struct Placed {
     Position = {Position.X + d.X, Position.Y + d.Y, Position.Z + d.Z};
   }
 };
-
-inline int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }  // b > 0
-
-// The minor coordinate nearest the true line at major coordinate t, a half to the smaller.
-inline int Nearest(int major1, int minor1, int major2, int minor2, int t) {
-  int64_t d = int64_t{major2} - major1;
-  int64_t n = int64_t{minor1} * d + (int64_t{minor2} - minor1) * (int64_t{t} - major1);
-  if (d < 0) {
-    d = -d;
-    n = -n;
-  }
-  return static_cast<int>(-FloorDiv(d - 2 * n, 2 * d));
-}
 
 // Every on-screen pixel of the line: one per major coordinate between the ends, nearest the
 // true line.

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "NearestPixel.h"
+
 namespace {
 
 constexpr int W = Framebuffer::Width;
@@ -36,22 +38,6 @@ std::ostream& operator<<(std::ostream& out, const Segment& s) {
 }
 
 bool OnScreen(int x, int y) { return x >= 0 && x < W && y >= 0 && y < H; }
-
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-  return a / b - (a % b < 0 ? 1 : 0);
-}
-
-// The minor coordinate nearest to minor1 + (minor2 - minor1) * (t - major1) / (major2 - major1),
-// an exact half going to the smaller one: ceil(value - 1/2).
-int Nearest(int major1, int minor1, int major2, int minor2, int t) {
-  int64_t d = int64_t{major2} - major1;
-  int64_t n = int64_t{minor1} * d + (int64_t{minor2} - minor1) * (int64_t{t} - major1);
-  if (d < 0) {
-    d = -d;
-    n = -n;
-  }
-  return static_cast<int>(-FloorDiv(d - 2 * n, 2 * d));
-}
 
 // The line by its definition, one major coordinate at a time with no walking and no clipping
 // arithmetic: for every major coordinate between the ends, the pixel nearest the true line.
