@@ -43,44 +43,26 @@ SineCosine ForDegrees(Float48 degrees) {
   return {Float48::Sin(radians), Float48::Cos(radians)};
 }
 
-}  // namespace
-
-// In each rotation both new entries of a row come from the row's old entries.
-void TransformMatrix::RotateX(Float48 degrees) {
+// Turns every row in the plane of its entries u and v, u towards v: both new entries come from
+// the row's old ones, u' = u c - v s and v' = u s + v c.
+void TurnPlane(std::array<Float48, 12>& m, int u, int v, Float48 degrees) {
   const auto [s, c] = ForDegrees(degrees);
   for (int row = 0; row < 4; ++row) {
-    Float48& b = M[row * 3 + 1];
-    Float48& d = M[row * 3 + 2];
-    const Float48 newB = b * c - d * s;
-    const Float48 newD = b * s + d * c;
-    b = newB;
-    d = newD;
-  }
-}
-
-void TransformMatrix::RotateY(Float48 degrees) {
-  const auto [s, c] = ForDegrees(degrees);
-  for (int row = 0; row < 4; ++row) {
-    Float48& a = M[row * 3];
-    Float48& d = M[row * 3 + 2];
-    const Float48 newA = a * c + d * s;
-    const Float48 newD = d * c - a * s;
-    a = newA;
-    d = newD;
-  }
-}
-
-void TransformMatrix::RotateZ(Float48 degrees) {
-  const auto [s, c] = ForDegrees(degrees);
-  for (int row = 0; row < 4; ++row) {
-    Float48& a = M[row * 3];
-    Float48& b = M[row * 3 + 1];
+    Float48& a = m[row * 3 + u];
+    Float48& b = m[row * 3 + v];
     const Float48 newA = a * c - b * s;
     const Float48 newB = a * s + b * c;
     a = newA;
     b = newB;
   }
 }
+
+}  // namespace
+
+// About X, Y turns towards Z; about Y, Z towards X; about Z, X towards Y.
+void TransformMatrix::RotateX(Float48 degrees) { TurnPlane(M, 1, 2, degrees); }
+void TransformMatrix::RotateY(Float48 degrees) { TurnPlane(M, 2, 0, degrees); }
+void TransformMatrix::RotateZ(Float48 degrees) { TurnPlane(M, 0, 1, degrees); }
 
 // The sums are formed in this order, so every machine rounds them alike.
 Point3D TransformMatrix::TransformPoint(const Point3D& p) const {
