@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "EndByDefaultAction.h"
 #include "FileReplacement.h"
 #include "FrameLog.h"
 
@@ -43,22 +44,12 @@ constexpr std::array<int, 7> OtherEndingSignalNumbers{SIGUSR1, SIGUSR2, SIGXCPU,
 alignas(16) char crashStack[64 * 1024];
 #endif
 
-// Async-signal-safe. The default action of the signal, raised again, ends the process the
-// way its sender expects; the _exit only follows if that somehow did not. A file being
-// replaced keeps its old content, and the frame log gets its last readings.
+// Async-signal-safe. A file being replaced keeps its old content and the frame log gets its
+// last readings; then the signal's default action ends the process the way its sender expects.
 [[noreturn]] void EndAsSignal(int signal) noexcept {
   AbandonOpenReplacements();
   WriteFrameLogNow();
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  sigaction(signal, &defaultAction, nullptr);
-  raise(signal);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  _exit(128 + signal);
+  EndByDefaultAction(signal);
 }
 
 void OnGraceExpired(int) { EndFromSignalHandler(pendingSignal != 0 ? pendingSignal : SIGALRM); }

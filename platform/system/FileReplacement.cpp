@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EndByDefaultAction.h"
 #include "WriteAll.h"
 
 struct FileReplacement::Old {
@@ -109,16 +110,7 @@ void UndoSlot(Slot& slot) {
 // undoes it and then ends the process as the signal would have.
 void OnTerminationSignal(int signal) {
   AbandonOpenReplacements();
-  struct sigaction defaultAction {};
-  defaultAction.sa_handler = SIG_DFL;
-  sigemptyset(&defaultAction.sa_mask);
-  sigaction(signal, &defaultAction, nullptr);
-  raise(signal);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  _exit(128 + signal);
+  EndByDefaultAction(signal);
 }
 
 void UndoAtExit() { AbandonOpenReplacements(); }
