@@ -562,6 +562,10 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
   dir.WriteFile("data.obj", std::string("\x7F"
                                         "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
                                         16));
+  // Names that say nothing of their format are read as OBJ first.
+  dir.WriteFile("wide", utf16);
+  dir.WriteFile("mac", crOnly);
+  dir.WriteFile("data", dir.ReadFile("data.obj"));
   ASSERT_EQ(Tool({"render", "OBJ1.3DD", "-o", "picture.png"}, dir).ShellStatus(), 0);
 
   const std::string obj = "looks like a Wavefront OBJ model: use 'wire3dd import'";
@@ -575,6 +579,7 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
   struct Case {
     std::vector<std::string> args;
     std::string file, reason;
+    bool assimpFollows = false;  // Assimp's own reason comes after ours
   } cases[] = {
       {{"info", "model.obj"}, "model.obj", obj},
       {{"dump", "model.obj"}, "model.obj", obj},
@@ -602,6 +607,12 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
       {{"info", "wide.obj"}, "wide.obj", wide},
       {{"import", "mac.obj", "-o", "OUT.3DD"}, "mac.obj", mac},
       {{"build", "mac.obj", "-o", "OUT.3DD"}, "mac.obj", mac},
+      {{"import", "wide", "-o", "OUT.3DD"}, "wide", wide},
+      {{"import", "mac", "-o", "OUT.3DD"}, "mac", mac},
+      {{"import", "data", "-o", "OUT.3DD"},
+       "data",
+       "is binary data, not a Wavefront OBJ model; Assimp cannot read it: ",
+       true},
   };
   const auto before = Names(dir.Path());
   for (const Case& c : cases) {
@@ -609,7 +620,12 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
     const RunResult result = Tool(c.args, dir);
     EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
     // Assimp gives its own reason for a picture.
-    if (!c.reason.empty()) EXPECT_EQ(result.Err, "wire3dd: " + c.file + ": " + c.reason + "\n");
+    const std::string told = "wire3dd: " + c.file + ": " + c.reason;
+    if (c.assimpFollows) {
+      EXPECT_EQ(result.Err.substr(0, told.size()), told);
+    } else if (!c.reason.empty()) {
+      EXPECT_EQ(result.Err, told + "\n");
+    }
     EXPECT_EQ(result.Out, "");
   }
   EXPECT_EQ(Names(dir.Path()), before);
@@ -624,7 +640,23 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
     const RunResult result = Tool({command, from, "-o", to}, dir);
     EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
   }
-  EXPECT_EQ(dir.ReadFile("MARKED.3DD"), dir.ReadFile("PLAIN.3DD"));
+  // Also where the model is read by its content: a name without a format's extension, and
+  // standard input.
+  dir.WriteFile("marked", "\xEF\xBB\xBF" + objModel);
+  ASSERT_EQ(Tool({"import", "marked", "-o", "BARE.3DD"}, dir).ShellStatus(), 0);
+  RunOptions piped;
+  piped.Args = {WIREDEMO_TOOL, "import", "-", "-o", "PIPED.3DD"};
+  piped.Directory = dir.Path();
+  piped.Stdin = Input::Bytes;
+  piped.InputBytes = "\xEF\xBB\xBF" + objModel;
+  ASSERT_EQ(RunProgram(piped).ShellStatus(), 0);
+  for (const char* imported : {"MARKED.3DD", "BARE.3DD", "PIPED.3DD"}) {
+    EXPECT_EQ(dir.ReadFile(imported), dir.ReadFile("PLAIN.3DD")) << imported;
+  }
+  piped.InputBytes = utf16;
+  const RunResult widePiped = RunProgram(piped);
+  EXPECT_EQ(widePiped.ShellStatus(), 1);
+  EXPECT_EQ(widePiped.Err, "wire3dd: standard input: " + wide + "\n");
   EXPECT_EQ(dir.ReadFile("MTEXT.3DD"), dir.ReadFile("TEXT.3DD"));
   EXPECT_EQ(dir.ReadFile("PLAIN.3DD").size(), 6u * (2 + 3 * 3 + 2 * 3));
 }

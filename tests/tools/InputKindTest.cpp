@@ -66,10 +66,13 @@ TEST(InputKindTest, EachCommandRefusesTheKindsItDoesNotRead) {
     EXPECT_EQ(WrongInput(kind, WantedInput::AnyModel), "");
   }
   EXPECT_NE(WrongInput(InputKind::ModelText, WantedInput::AnyModel), "");
+  // A name that says nothing of its format: its text is read as OBJ, binary data by Assimp.
+  EXPECT_EQ(WrongInput(InputKind::Binary, WantedInput::ModelByContent), "");
+  EXPECT_EQ(WrongInput(InputKind::WavefrontObj, WantedInput::ModelByContent), "");
   EXPECT_EQ(WrongInput(InputKind::OtherText, WantedInput::ObjectFile),
             "is text, not an object file");
-  for (const WantedInput wanted :
-       {WantedInput::ObjectFile, WantedInput::ModelText, WantedInput::WavefrontObj}) {
+  for (const WantedInput wanted : {WantedInput::ObjectFile, WantedInput::ModelText,
+                                   WantedInput::WavefrontObj, WantedInput::ModelByContent}) {
     EXPECT_EQ(WrongInput(InputKind::Utf16Text, wanted), "is UTF-16 text: save it as UTF-8");
     EXPECT_NE(WrongInput(InputKind::CrOnlyText, wanted), "");
     EXPECT_EQ(WrongInput(InputKind::GifPicture, wanted), "is a GIF picture");

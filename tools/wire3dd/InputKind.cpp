@@ -105,6 +105,10 @@ InputKind KindOfInput(std::string_view bytes) {
 
 std::string WrongInput(InputKind kind, WantedInput wanted) {
   if (wanted == WantedInput::AnyModel && kind != InputKind::ModelText) return {};
+  if (wanted == WantedInput::ModelByContent) {
+    if (kind == InputKind::Binary) return {};
+    wanted = WantedInput::WavefrontObj;
+  }
   switch (kind) {
     case InputKind::Empty:
       return {};

@@ -30,8 +30,10 @@ InputKind KindOfInput(std::string_view bytes);
 std::string_view WithoutByteOrderMark(std::string_view bytes);
 
 // What the commands take. AnyModel is a model of a format Assimp reads, text or binary, which
-// only Assimp can judge.
-enum class WantedInput { ObjectFile, ModelText, WavefrontObj, AnyModel };
+// only Assimp can judge. ModelByContent is a model whose name says nothing of its format (or
+// standard input): Wavefront OBJ when its text is OBJ's, else whatever Assimp finds it to be,
+// so its text is judged as OBJ's and binary data is left to Assimp.
+enum class WantedInput { ObjectFile, ModelText, WavefrontObj, AnyModel, ModelByContent };
 
 // Empty when the kind can be what the command wants (an object file may be any binary data:
 // loading judges it); otherwise why not, with the command to use where there is one:

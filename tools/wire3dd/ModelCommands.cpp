@@ -448,13 +448,24 @@ int RunImportCommand(const ImportCommandOptions& options) {
   // Assimp reads a named file itself, to find the files beside it; standard input from its bytes.
   if (name != "-") import.Path = name;
   std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
-  // Wavefront OBJ is read here, as text; Assimp tells its own formats, text or binary.
+  // Wavefront OBJ is read here, as text; Assimp tells its own formats, text or binary. A name
+  // that says nothing of its format is read as OBJ first, and by Assimp only when that finds
+  // nothing, so its text is judged as OBJ's.
   const bool obj = &importer == &ImporterFor(".obj");
-  const std::string wrongKind =
-      InputProblem(text, obj ? WantedInput::WavefrontObj : WantedInput::AnyModel);
+  const bool byContent = &importer == &ImporterFor("");
+  const std::string wrongKind = InputProblem(text, obj         ? WantedInput::WavefrontObj
+                                                   : byContent ? WantedInput::ModelByContent
+                                                               : WantedInput::AnyModel);
   if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
-  if (obj) bytes = WithoutByteOrderMark(bytes);
-  const auto failure = [&name](const ImportError& importError) {
+  if (obj || byContent) bytes = WithoutByteOrderMark(bytes);
+  // Binary data that no reader took is named as such: the line of an OBJ reading means nothing
+  // in it.
+  const bool binary = byContent && KindOfInput(bytes) == InputKind::Binary;
+  const auto failure = [&name, binary](const ImportError& importError) {
+    if (binary) {
+      return Failure(ShownInput(name) + ": is binary data, not a Wavefront OBJ model; " +
+                     importError.Message);
+    }
     return Failure(ShownInput(name) + ":" +
                    (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
                    importError.Message);
