@@ -51,7 +51,7 @@ longrun:
 # The Debian package, built for /usr: build/package/wiredemo_VERSION_ARCH.deb.
 package:
 	@scripts/deps package
-	@cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF -DWIREDEMO_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_TESTS=OFF -DWIREDEMO_BENCH=OFF -DWIREDEMO_SOURCE_MODELS=OFF -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build/package -j $(JOBS)
 	cd build/package && cpack -G DEB
 

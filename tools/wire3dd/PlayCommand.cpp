@@ -38,6 +38,7 @@ bool KnownDisplay(const std::string& name) {
 
 std::string ShippedModel(const std::string& name) {
   for (const char* folder : {InstalledModelsDir, SourceModelsDir}) {
+    if (*folder == '\0') continue;
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::path(folder) / name;
     if (std::filesystem::is_regular_file(path, ec)) return path.string();

@@ -26,5 +26,6 @@ bool ParsePlayCommand(const Arguments& args, PlayCommandOptions& options, std::s
 int RunPlayCommand(const PlayCommandOptions& options);
 
 // The shipped model of that name (OBJ1.3DD, OBJ2.3DD): where it is installed, else beside the
-// sources the tool was built from, else the name itself, in the current folder.
+// sources the tool was built from (not for a package's tool), else the name itself, in the
+// current folder.
 std::string ShippedModel(const std::string& name);
