@@ -5,37 +5,16 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <utility>
 
-#include "Harness.h"
 #include "ImageDecoding.h"
+#include "Wire3ddRun.h"
 
 namespace {
 
-std::string Data(const std::string& name) { return std::string(WIREDEMO_DATA) + "/" + name; }
-
-std::string FileBytes(const std::string& path) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  std::string bytes;
-  char buffer[4096];
-  for (size_t n; in != nullptr && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-    bytes.append(buffer, n);
-  }
-  if (in != nullptr) std::fclose(in);
-  return bytes;
-}
-
 // Fitting a real model takes a second at most, but many in a debug build with the sanitizers:
 // the time given is only there to end a tool that hangs.
-RunResult Tool(const std::vector<std::string>& args, const TempDirectory& dir) {
-  RunOptions options;
-  options.Args = {WIREDEMO_TOOL};
-  options.Args.insert(options.Args.end(), args.begin(), args.end());
-  options.Directory = dir.Path();
-  options.Timeout = std::chrono::seconds(120);
-  return RunProgram(options);
-}
+constexpr std::chrono::seconds FitTime{120};
 
 // A cube of twelve triangles as binary STL, every triangle with its own corners.
 std::string BinaryStlCube() {
@@ -66,17 +45,17 @@ std::string BinaryStlCube() {
 TEST(Wire3ddImportTest, AnStlCubeGivesItsTwelveEdges) {
   TempDirectory dir;
   dir.WriteFile("cube.stl", BinaryStlCube());
-  const RunResult result = Tool({"import", "cube.stl", "-o", "CUBE.3DD"}, dir);
+  const RunResult result = Tool({"import", "cube.stl", "-o", "CUBE.3DD"}, dir, FitTime);
   EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
   EXPECT_EQ(result.Out, "CUBE.3DD: 8 vertices, 12 edges\n");
   EXPECT_EQ(result.Err, "");
-  const RunResult info = Tool({"info", "CUBE.3DD"}, dir);
+  const RunResult info = Tool({"info", "CUBE.3DD"}, dir, FitTime);
   EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
 }
 
 TEST(Wire3ddImportTest, TheTeapotIsRefusedUnlessFittedAndThenLoads) {
   TempDirectory dir;
-  const RunResult refused = Tool({"import", Data("teapot.obj"), "-o", "TEAPOT.3DD"}, dir);
+  const RunResult refused = Tool({"import", Data("teapot.obj"), "-o", "TEAPOT.3DD"}, dir, FitTime);
   EXPECT_EQ(refused.ShellStatus(), 1);
   const std::string counts = "wire3dd: " + Data("teapot.obj") +
                              ": the wireframe has 401 vertices and 768 edges; an object file "
@@ -84,8 +63,8 @@ TEST(Wire3ddImportTest, TheTeapotIsRefusedUnlessFittedAndThenLoads) {
   EXPECT_EQ(refused.Err.substr(0, counts.size()), counts);
   EXPECT_TRUE(dir.Names().empty());
 
-  const RunResult fitted =
-      Tool({"import", Data("teapot.obj"), "-o", "TEAPOT.3DD", "--size", "300", "--fit"}, dir);
+  const RunResult fitted = Tool(
+      {"import", Data("teapot.obj"), "-o", "TEAPOT.3DD", "--size", "300", "--fit"}, dir, FitTime);
   ASSERT_EQ(fitted.ShellStatus(), 0) << fitted.Describe();
   const std::string told =
       "TEAPOT.3DD: 401 vertices, 768 edges \u2192 40 vertices, 70 edges; "
@@ -96,19 +75,19 @@ TEST(Wire3ddImportTest, TheTeapotIsRefusedUnlessFittedAndThenLoads) {
   EXPECT_NE(refused.Err.find(
                 fitted.Out.substr(told.size(), fitted.Out.find(' ', told.size()) - told.size())),
             std::string::npos);
-  const RunResult info = Tool({"info", "TEAPOT.3DD"}, dir);
+  const RunResult info = Tool({"info", "TEAPOT.3DD"}, dir, FitTime);
   EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
 
   const RunResult lower = Tool({"import", Data("teapot.obj"), "-o", "SMALL.3DD", "--fit",
                                 "--fit-vertices", "20", "--fit-edges", "30"},
-                               dir);
+                               dir, FitTime);
   ASSERT_EQ(lower.ShellStatus(), 0) << lower.Describe();
   EXPECT_LE(dir.ReadFile("SMALL.3DD").size(), 6u * (2 + 3 * 20 + 2 * 30));
 }
 
 TEST(Wire3ddImportTest, ObjectsAreListedAndPicked) {
   TempDirectory dir;
-  const RunResult list = Tool({"import", Data("teapot.obj"), "--list"}, dir);
+  const RunResult list = Tool({"import", Data("teapot.obj"), "--list"}, dir, FitTime);
   EXPECT_EQ(list.ShellStatus(), 0) << list.Describe();
   EXPECT_EQ(list.Out,
             "body: 160 faces, 0 lines, 161 vertices\n"
@@ -117,11 +96,11 @@ TEST(Wire3ddImportTest, ObjectsAreListedAndPicked) {
             "handle: 74 faces, 0 lines, 80 vertices\n");
   const RunResult lid = Tool({"import", Data("teapot.obj"), "-o", "LID.3DD", "--object", "lid",
                               "--reader", "assimp", "--fit"},
-                             dir);
+                             dir, FitTime);
   EXPECT_EQ(lid.ShellStatus(), 0) << lid.Describe();
   EXPECT_EQ(lid.Out.substr(0, 10), "LID.3DD: 9");
   const RunResult none =
-      Tool({"import", Data("teapot.obj"), "-o", "X.3DD", "--object", "cup"}, dir);
+      Tool({"import", Data("teapot.obj"), "-o", "X.3DD", "--object", "cup"}, dir, FitTime);
   EXPECT_EQ(none.ShellStatus(), 1);
   EXPECT_EQ(none.Err, "wire3dd: " + Data("teapot.obj") +
                           ": the model has no object or group named \"cup\" (see --list)\n");
@@ -131,9 +110,9 @@ TEST(Wire3ddImportTest, ThePreviewShowsTheObjectFileOverTheModel) {
   TempDirectory dir;
   const RunResult result = Tool({"import", Data("teapot.obj"), "-o", "TEAPOT.3DD", "--size", "400",
                                  "--fit", "--preview", "preview.png"},
-                                dir);
+                                dir, FitTime);
   ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
-  ASSERT_EQ(Tool({"render", "TEAPOT.3DD", "-o", "render.png"}, dir).ShellStatus(), 0);
+  ASSERT_EQ(Tool({"render", "TEAPOT.3DD", "-o", "render.png"}, dir, FitTime).ShellStatus(), 0);
   const DecodedImage preview = DecodePng(dir / "preview.png");
   const DecodedImage render = DecodePng(dir / "render.png");
   ASSERT_EQ(preview.Pixels.size(), 640u * 480u);
@@ -151,7 +130,7 @@ TEST(Wire3ddImportTest, ThePreviewShowsTheObjectFileOverTheModel) {
 TEST(Wire3ddImportTest, AModelAssimpCannotReadIsRefusedByName) {
   TempDirectory dir;
   dir.WriteFile("broken.ply", "ply\nformat ascii 1.0\nelement vertex 99\nend_header\n1 2\n");
-  const RunResult result = Tool({"import", "broken.ply", "-o", "B.3DD"}, dir);
+  const RunResult result = Tool({"import", "broken.ply", "-o", "B.3DD"}, dir, FitTime);
   EXPECT_EQ(result.ShellStatus(), 1);
   const std::string start = "wire3dd: broken.ply: Assimp cannot read it: ";
   EXPECT_EQ(result.Err.substr(0, start.size()), start) << result.Err;
@@ -197,14 +176,14 @@ TEST(Wire3ddImportTest, RealModelsOfTheCommonFormatsAreFittedIntoFilesTheDemoLoa
   for (const char* model : models) {
     SCOPED_TRACE(model);
     const RunResult result =
-        Tool({"import", Shipped(model), "-o", "MODEL.3DD", "--fit", "--size", "400"}, dir);
+        Tool({"import", Shipped(model), "-o", "MODEL.3DD", "--fit", "--size", "400"}, dir, FitTime);
     ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
     const auto [vertices, edges] = FittedCounts(result.Out);
     EXPECT_GE(vertices, 3) << result.Out;
     EXPECT_LE(vertices, 40);
     EXPECT_GE(edges, 3);
     EXPECT_LE(edges, 70);
-    const RunResult info = Tool({"info", "MODEL.3DD"}, dir);
+    const RunResult info = Tool({"info", "MODEL.3DD"}, dir, FitTime);
     EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
     for (const std::string& line :
          {"vertices  " + std::to_string(vertices) + "\n",
@@ -222,8 +201,8 @@ TEST(Wire3ddImportTest, ANameWithoutItsFormatIsReadByItsContent) {
     std::string model, input;
   } cases[] = {
       {Shipped("OFF/formatDetection"), ""},
-      {"-", FileBytes(Shipped("PLY/cube_binary.ply"))},
-      {"-", FileBytes(Shipped("Collada/cube_triangulate.dae"))},
+      {"-", ReadAll(Shipped("PLY/cube_binary.ply"))},
+      {"-", ReadAll(Shipped("Collada/cube_triangulate.dae"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -238,10 +217,10 @@ TEST(Wire3ddImportTest, ANameWithoutItsFormatIsReadByItsContent) {
   }
   // OBJ text without its name's extension stays ours.
   dir.WriteFile("square", "v 0 0 0\nv 0.1 0 0\nv 0.1 0.1 0\nv 0 0.1 0\nf 1 2 3\nf 1 3 4\n");
-  const RunResult square = Tool({"import", "square", "-o", "SQUARE.3DD"}, dir);
+  const RunResult square = Tool({"import", "square", "-o", "SQUARE.3DD"}, dir, FitTime);
   EXPECT_EQ(square.ShellStatus(), 0) << square.Describe();
   EXPECT_EQ(square.Out, "SQUARE.3DD: 4 vertices, 4 edges\n");
-  const RunResult dump = Tool({"dump", "SQUARE.3DD"}, dir);
+  const RunResult dump = Tool({"dump", "SQUARE.3DD"}, dir, FitTime);
   EXPECT_NE(dump.Out.find("0.1"), std::string::npos) << dump.Out;
 }
 
@@ -249,7 +228,7 @@ TEST(Wire3ddImportTest, AHostileFileIsRefusedWithinTheLimitsOfItsReading) {
   TempDirectory dir;
   // An OFF file of 309 bytes that announces 35 trillion vertices.
   const RunResult result =
-      Tool({"import", Shipped("invalid/OutOfMemory.off"), "-o", "MODEL.3DD"}, dir);
+      Tool({"import", Shipped("invalid/OutOfMemory.off"), "-o", "MODEL.3DD"}, dir, FitTime);
   EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
 #ifdef __SANITIZE_ADDRESS__
   // AddressSanitizer ends the reading process with its own report of the memory.
@@ -270,7 +249,7 @@ TEST(Wire3ddImportTest, TheTeapotIsWhatItsScriptWrites) {
   options.Args = {"/usr/bin/env", "python3", Data("teapot.py"), dir / "teapot.obj"};
   const RunResult result = RunProgram(options);
   ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
-  EXPECT_EQ(dir.ReadFile("teapot.obj"), FileBytes(Data("teapot.obj")));
+  EXPECT_EQ(dir.ReadFile("teapot.obj"), ReadAll(Data("teapot.obj")));
 }
 
 }  // namespace

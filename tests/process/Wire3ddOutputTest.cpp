@@ -7,42 +7,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "Harness.h"
+#include "Wire3ddRun.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string Data(const std::string& name) { return std::string(WIREDEMO_DATA) + "/" + name; }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-RunResult Tool(const std::vector<std::string>& args, const TempDirectory& dir) {
-  RunOptions options;
-  options.Args = {WIREDEMO_TOOL};
-  options.Args.insert(options.Args.end(), args.begin(), args.end());
-  options.Directory = dir.Path();
-  options.Stdin = Input::Bytes;  // an empty pipe: the tool reads no input
-  return RunProgram(options);
-}
 
 // A 6-byte record by its layout: byte 0 the exponent biased by 129 (0 for zero), bytes 1 to 5
 // the 39-bit fraction from its low byte up, the sign in the top bit of byte 5.

@@ -16,37 +16,18 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Harness.h"
+#include "Wire3ddRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr uid_t Nobody = 65534;
-
-std::string Data(const std::string& name) { return std::string(WIREDEMO_DATA) + "/" + name; }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every name under the folder, sorted, without following links.
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    names.push_back(entry.path().lexically_relative(folder).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t Kind(const fs::path& path) {
   struct stat info {};

@@ -5,45 +5,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <tuple>
 
 #include "Float48.h"
-#include "Harness.h"
 #include "ImageDecoding.h"
 #include "Raster.h"
 #include "SceneReference.h"
+#include "Wire3ddRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Data(const std::string& name) { return std::string(WIREDEMO_DATA) + "/" + name; }
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-RunResult Tool(const std::vector<std::string>& args, const TempDirectory& dir) {
-  RunOptions options;
-  options.Args = {WIREDEMO_TOOL};
-  options.Args.insert(options.Args.end(), args.begin(), args.end());
-  options.Directory = dir.Path();
-  return RunProgram(options);
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    names.push_back(fs::relative(entry.path(), folder).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string Records(const std::vector<Float48>& values) {
   std::string bytes;
