@@ -17,13 +17,11 @@ class Examiner {
   }
 
   void Run() {
-    Float48 vertexCount;
-    if (!Take(vertexCount, {"the vertex count"})) return;
-    report_.VertexCountValue = vertexCount;
-    report_.Model.VertexCount = vertexCount;
-    const int32_t vertices = vertexCount.Trunc();
-    report_.VertexCount = vertices;
-    CheckCount("vertex", vertexCount, MaxVertices);
+    if (!TakeCount("vertex", MaxVertices, report_.VertexCountValue, report_.Model.VertexCount,
+                   report_.VertexCount)) {
+      return;
+    }
+    const int32_t vertices = report_.VertexCount;
     // A negative count gives no layout to follow.
     if (vertices < 0) return;
 
@@ -58,13 +56,11 @@ class Examiner {
       }
     }
 
-    Float48 edgeCount;
-    if (!Take(edgeCount, {"the edge count"})) return;
-    report_.EdgeCountValue = edgeCount;
-    report_.Model.EdgeCount = edgeCount;
-    const int32_t edges = edgeCount.Trunc();
-    report_.EdgeCount = edges;
-    CheckCount("edge", edgeCount, MaxEdges);
+    if (!TakeCount("edge", MaxEdges, report_.EdgeCountValue, report_.Model.EdgeCount,
+                   report_.EdgeCount)) {
+      return;
+    }
+    const int32_t edges = report_.EdgeCount;
     if (edges < 0) return;
     report_.AnnouncedSize =
         FileBytes(static_cast<uint64_t>(vertices), static_cast<uint64_t>(edges));
@@ -142,6 +138,20 @@ class Examiner {
 
   // A value loading takes the whole part of; true when that part is the value itself.
   static bool IsWhole(Float48 value) { return Float48(value.Trunc()) == value; }
+
+  // A count record: its value as written, for the report and the model's text, and the whole
+  // part loading takes, checked against the model's capacity.
+  bool TakeCount(const char* what, int32_t capacity, std::optional<Float48>& value,
+                 Float48& textValue, int32_t& whole) {
+    const std::string name = std::string("the ") + what + " count";
+    Float48 count;
+    if (!Take(count, {name.c_str()})) return false;
+    value = count;
+    textValue = count;
+    whole = count.Trunc();
+    CheckCount(what, count, capacity);
+    return true;
+  }
 
   void CheckCount(const char* what, Float48 value, int32_t capacity) {
     const int32_t whole = value.Trunc();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenSweep.h"
+#include "ToolTesting.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ TEST(ModelCommandsTest, InfoAndDumpTakeTheirFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     InfoCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParseInfoCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error == nullptr) {
+    if (ParsesAsExpected(ParseInfoCommand, c.args, c.error, options)) {
       EXPECT_EQ(options.Files, c.files);
     }
   }
@@ -43,10 +41,7 @@ TEST(ModelCommandsTest, InfoAndDumpTakeTheirFiles) {
   for (const DumpCase& c : dumps) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     DumpCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParseDumpCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error == nullptr) {
+    if (ParsesAsExpected(ParseDumpCommand, c.args, c.error, options)) {
       EXPECT_EQ(options.File, "a.3DD");
     }
   }
@@ -73,10 +68,7 @@ TEST(ModelCommandsTest, BuildTakesATextAndAnOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BuildCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParseBuildCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error != nullptr) continue;
+    if (!ParsesAsExpected(ParseBuildCommand, c.args, c.error, options)) continue;
     EXPECT_EQ(options.Text, c.text);
     EXPECT_EQ(options.Output, c.output);
   }
@@ -118,10 +110,7 @@ TEST(ModelCommandsTest, ImportTakesAModelAnOutputAndASize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParseImportCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error != nullptr) continue;
+    if (!ParsesAsExpected(ParseImportCommand, c.args, c.error, options)) continue;
     EXPECT_EQ(options.Model, "m.obj");
     EXPECT_EQ(options.Output, "M.3DD");
     EXPECT_EQ(options.Import.Fit, c.fit);
@@ -180,10 +169,7 @@ TEST(ModelCommandsTest, ImportFitsListsAndPicksWhenAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ImportCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParseImportCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error != nullptr) continue;
+    if (!ParsesAsExpected(ParseImportCommand, c.args, c.error, options)) continue;
     EXPECT_EQ(options.Import.FitLimits, c.fit);
     EXPECT_EQ(options.Import.FitVertices, c.vertices);
     EXPECT_EQ(options.Import.FitEdges, c.edges);
@@ -234,10 +220,9 @@ TEST(ModelCommandsTest, ExportTakesAnObjectFileAndAnObjModel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ExportCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParseExportCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error == nullptr) EXPECT_EQ(options.File, c.args[0]);
+    if (ParsesAsExpected(ParseExportCommand, c.args, c.error, options)) {
+      EXPECT_EQ(options.File, c.args[0]);
+    }
   }
 }
 

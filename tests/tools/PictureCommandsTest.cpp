@@ -56,10 +56,7 @@ TEST(PictureCommandsTest, RenderTakesAFileAPictureAndATurn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RenderCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParseRenderCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error != nullptr) continue;
+    if (!ParsesAsExpected(ParseRenderCommand, c.args, c.error, options)) continue;
     EXPECT_EQ(options.File, "M.3DD");
     EXPECT_EQ(options.Svg, c.svg);
     ASSERT_EQ(options.As.has_value(), c.as != nullptr);
@@ -120,10 +117,7 @@ TEST(PictureCommandsTest, RecordTakesItsOutputFramesAndModels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParseRecordCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error != nullptr) continue;
+    if (!ParsesAsExpected(ParseRecordCommand, c.args, c.error, options)) continue;
     EXPECT_EQ(options.Kind, c.kind);
     EXPECT_EQ(options.Frames, c.frames);
     EXPECT_EQ(options.Object1, c.first);
@@ -168,10 +162,7 @@ TEST(PictureCommandsTest, RecordTakesItsOutputFramesAndModels) {
   for (const PaceCase& c : paces) {
     SCOPED_TRACE(c.name);
     RecordCommandOptions parsed;
-    error.clear();
-    EXPECT_EQ(ParseRecordCommand(c.args, parsed, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error != nullptr) continue;
+    if (!ParsesAsExpected(ParseRecordCommand, c.args, c.error, parsed)) continue;
     EXPECT_EQ(parsed.Pace.Fps, c.fps);
     EXPECT_EQ(parsed.Pace.Every, c.every);
     EXPECT_EQ(parsed.Banner, c.banner);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ToolTesting.h"
+
 namespace {
 
 TEST(PlayCommandTest, PlayTakesUpToTwoModelsADisplayAFrameCountAndAScreenshot) {
@@ -28,10 +30,7 @@ TEST(PlayCommandTest, PlayTakesUpToTwoModelsADisplayAFrameCountAndAScreenshot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayCommandOptions options;
-    std::string error;
-    EXPECT_EQ(ParsePlayCommand(c.args, options, error), c.error == nullptr);
-    EXPECT_EQ(error, c.error ? c.error : "");
-    if (c.error != nullptr) continue;
+    if (!ParsesAsExpected(ParsePlayCommand, c.args, c.error, options)) continue;
     EXPECT_EQ(options.Object1, c.expected.Object1);
     EXPECT_EQ(options.Object2, c.expected.Object2);
     EXPECT_EQ(options.Display, c.expected.Display);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Commands.h"
 #include "Float48.h"
 #include "TempDirectory.h"
 
@@ -43,4 +44,17 @@ inline Float48 Decimal(const char* text) {
   Float48 value;
   EXPECT_EQ(Float48::Parse(text, value), Float48::ParseStatus::Ok) << text;
   return value;
+}
+
+// A command line given to a command's parser: a refusal must give exactly the expected reason
+// (nullptr for none). True when the line parsed as expected, for the caller to check the
+// options it gave.
+template <typename Options>
+bool ParsesAsExpected(bool (*parse)(const Arguments&, Options&, std::string&),
+                      const Arguments& args, const char* expectedError, Options& options) {
+  std::string error;
+  const bool parsed = parse(args, options, error);
+  EXPECT_EQ(parsed, expectedError == nullptr);
+  EXPECT_EQ(error, expectedError ? expectedError : "");
+  return parsed && expectedError == nullptr;
 }

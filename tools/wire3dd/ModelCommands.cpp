@@ -200,6 +200,29 @@ void PrintReport(std::ostream& out, const std::string& name, const ObjectFileRep
       << "\n";
 }
 
+// An object file read whole and examined as loading reads it, for a command that works on the
+// model the demo loads; empty, with the failure told, for a file that cannot be read, is of
+// another kind, or that the demo refuses.
+std::optional<ObjectFileReport> LoadableObjectFile(const std::string& name) {
+  std::string error;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
+    Failure(ShownInput(name) + ": " + error);
+    return std::nullopt;
+  }
+  const std::string wrongKind = InputProblem(bytes, WantedInput::ObjectFile);
+  if (!wrongKind.empty()) {
+    Failure(ShownInput(name) + ": " + wrongKind);
+    return std::nullopt;
+  }
+  ObjectFileReport report = ExamineObjectFile(bytes);
+  if (report.Refused()) {
+    Failure(ShownInput(name) + ": " + DemoRefusal(report.LoadResult(), report.FirstRefusal()));
+    return std::nullopt;
+  }
+  return report;
+}
+
 }  // namespace
 
 bool ParseInfoCommand(const Arguments& args, InfoCommandOptions& options, std::string& error) {
@@ -269,23 +292,13 @@ bool ParseDumpCommand(const Arguments& args, DumpCommandOptions& options, std::s
 
 int RunDumpCommand(const DumpCommandOptions& options) {
   const std::string& name = options.File;
-  std::string error;
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
-    return Failure(ShownInput(name) + ": " + error);
-  }
-  const std::string wrongKind = InputProblem(bytes, WantedInput::ObjectFile);
-  if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
-  const ObjectFileReport report = ExamineObjectFile(bytes);
-  if (report.Refused()) {
-    return Failure(ShownInput(name) + ": " +
-                   DemoRefusal(report.LoadResult(), report.FirstRefusal()));
-  }
-  for (const ObjectFileProblem& problem : report.Problems) {
+  const std::optional<ObjectFileReport> report = LoadableObjectFile(name);
+  if (!report) return ExitFailure;
+  for (const ObjectFileProblem& problem : report->Problems) {
     if (problem.LostInText)
       std::cerr << "wire3dd: " << ShownInput(name) << ": " << DescribeProblem(problem) << "\n";
   }
-  std::cout << FormatModelText(report.Model, {ShownInput(name) + ", dumped by wire3dd"});
+  std::cout << FormatModelText(report->Model, {ShownInput(name) + ", dumped by wire3dd"});
   std::cout.flush();
   if (!std::cout) return Failure("standard output cannot be written");
   return ExitSuccess;
@@ -548,19 +561,10 @@ bool ParseExportCommand(const Arguments& args, ExportCommandOptions& options, st
 
 int RunExportCommand(const ExportCommandOptions& options) {
   const std::string& name = options.File;
+  const std::optional<ObjectFileReport> report = LoadableObjectFile(name);
+  if (!report) return ExitFailure;
+  const ModelText& model = report->Model;
   std::string error;
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(name, MaxInputBytes, bytes, error)) {
-    return Failure(ShownInput(name) + ": " + error);
-  }
-  const std::string wrongKind = InputProblem(bytes, WantedInput::ObjectFile);
-  if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
-  const ObjectFileReport report = ExamineObjectFile(bytes);
-  if (report.Refused()) {
-    return Failure(ShownInput(name) + ": " +
-                   DemoRefusal(report.LoadResult(), report.FirstRefusal()));
-  }
-  const ModelText& model = report.Model;
   std::string obj = "# " + Shown(name) +
                     ", exported by wire3dd: " + std::to_string(model.Vertices.size()) +
                     " vertices, " + std::to_string(model.Edges.size()) + " edges\n";
