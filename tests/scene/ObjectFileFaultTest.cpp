@@ -173,15 +173,7 @@ TEST_F(ObjectFileFaultTest, SaveUnderAFileSizeLimitLeavesTheOldFile) {
     SCOPED_TRACE(limit);
     WriteBytes("target.3dd", old);
     const std::string path = Path("target.3dd");
-    EXPECT_EQ(InChild([&] {
-                ::signal(SIGXFSZ, SIG_IGN);
-                const rlimit small{limit, limit};
-                if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 254;
-                WireObject object(path, 15);
-                MakeCube(object);
-                return static_cast<int>(object.Save());
-              }),
-              WriteIncomplete);
+    EXPECT_EQ(SaveCubeUnderSizeLimit(path, limit), WriteIncomplete);
     EXPECT_EQ(ReadBytes("target.3dd"), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"target.3dd"});
   }

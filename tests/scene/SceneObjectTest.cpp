@@ -199,15 +199,7 @@ TEST_F(SceneObjectTest, ASaveThatCannotBeWrittenInFullGives101AndLeavesTheOldFil
   const std::vector<uint8_t> old{0x81, 0, 0, 0, 0, 0, 0x7F, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0};
   WriteBytes("target.3dd", old);
   const std::string path = Path("target.3dd");
-  EXPECT_EQ(InChild([&] {
-              ::signal(SIGXFSZ, SIG_IGN);
-              const rlimit small{100, 100};
-              if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 254;
-              WireObject object(path, 15);
-              MakeCube(object);
-              return static_cast<int>(object.Save());
-            }),
-            WriteIncomplete);
+  EXPECT_EQ(SaveCubeUnderSizeLimit(path, 100), WriteIncomplete);
   EXPECT_EQ(ReadBytes("target.3dd"), old);
   EXPECT_EQ(Names(), std::vector<std::string>{"target.3dd"});
 }

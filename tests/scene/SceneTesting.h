@@ -1,12 +1,15 @@
 // What the scene tests share: a recorder standing in for the graphics library, a temporary
-// folder for object files, and a way to write a file of given values.
+// folder for object files, a way to write a file of given values, and a cube saved under a
+// file size limit.
 //
 // Scene objects reach the graphics library only through SetColor and Line, so this program
 // defines those two itself (in SceneObjectTest.cpp) and the library's own are never linked in.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "Float48.h"
+#include "InChild.h"
 #include "Projection.h"
 #include "TempDirectory.h"
 #include "WireObject.h"
@@ -102,4 +106,18 @@ inline void MakeCube(WireObject& object) {
                           {5, 7}, {6, 8}, {1, 5}, {2, 6}, {3, 7}, {4, 8}};
   object.EdgeCount = 12;
   for (int i = 0; i < 12; ++i) object.Edges[i] = edges[i];
+}
+
+// Saves a cube to the path in a child process under a file size limit of that many bytes, with
+// SIGXFSZ ignored so a write past the limit fails instead of ending the child: the save's
+// result, or 254 when the limit cannot be set.
+inline int SaveCubeUnderSizeLimit(const std::string& path, rlim_t limit) {
+  return InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return 254;
+    WireObject object(path, 15);
+    MakeCube(object);
+    return static_cast<int>(object.Save());
+  });
 }
