@@ -56,14 +56,7 @@ class FileReplacementTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   // Every name in the folder and its subfolders, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      names.push_back(entry.path().lexically_relative(dir_).string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return NamesUnder(dir_); }
   struct stat Stat(const std::string& name) const {
     struct stat info {};
     EXPECT_EQ(::lstat(Path(name).c_str(), &info), 0) << name;

@@ -108,7 +108,7 @@ TEST(Wire3ddOutputTest, ARenameIntoPlaceThatFailsIsReportedAndLeavesNothing) {
   dir.WriteFile("M.3DD", "old model");
   dir.WriteFile("M.png", "old png");
   dir.WriteFile("M.gif", "old gif");
-  const auto before = Names(dir.Path());
+  const auto before = NamesUnder(dir.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.command));
     RunOptions options;
@@ -130,7 +130,7 @@ TEST(Wire3ddOutputTest, ARenameIntoPlaceThatFailsIsReportedAndLeavesNothing) {
     EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
     EXPECT_EQ(result.Err.rfind(std::string("wire3dd: ") + c.target + ": ", 0), 0u) << result.Err;
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(Names(dir.Path()), before);
+    EXPECT_EQ(NamesUnder(dir.Path()), before);
   }
   EXPECT_EQ(dir.ReadFile("M.3DD"), "old model");
   EXPECT_EQ(dir.ReadFile("M.png"), "old png");

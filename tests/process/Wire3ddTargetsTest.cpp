@@ -223,7 +223,7 @@ TEST(Wire3ddTargetsTest, BuildKeepsWhatTheOutputNameStandsFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& name : Names(root)) {
+    for (const std::string& name : NamesUnder(root)) {
       if (name != "m.txt") fs::remove_all(root / name);
     }
     if (!c.prepare()) {
@@ -243,7 +243,7 @@ TEST(Wire3ddTargetsTest, BuildKeepsWhatTheOutputNameStandsFor) {
     std::vector<std::string> names = c.names;
     names.push_back("m.txt");
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(Names(root), names);
+    EXPECT_EQ(NamesUnder(root), names);
   }
 }
 
@@ -308,7 +308,7 @@ TEST(Wire3ddTargetsTest, StandardStreamsStandForADash) {
   EXPECT_EQ(imported.ShellStatus(), 0) << imported.Describe();
   EXPECT_EQ(imported.Out.size(), model.size());
   EXPECT_EQ(imported.Err, "standard output: 2 vertices, 1 edges\n");
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"M.3DD", "line.obj", "m.txt"}));
+  EXPECT_EQ(NamesUnder(dir.Path()), (std::vector<std::string>{"M.3DD", "line.obj", "m.txt"}));
 }
 
 // Binary output is not sent to a terminal: script runs the tool on a pty of its own.
@@ -377,7 +377,7 @@ TEST(Wire3ddTargetsTest, AFullDiskLeavesTheOldContent) {
     EXPECT_EQ(dir.ReadFile("disk/one.gif"), OldContent);
     EXPECT_EQ(dir.ReadFile("disk/a.gif"), OldContent);
     EXPECT_EQ(dir.ReadFile("disk/b.gif"), OldContent);
-    EXPECT_EQ(Names(dir.Path() / "disk"),
+    EXPECT_EQ(NamesUnder(dir.Path() / "disk"),
               (std::vector<std::string>{"a.gif", "b.gif", "filler", "one.gif"}));
   }
 }
@@ -404,15 +404,15 @@ TEST(Wire3ddTargetsTest, ARecordingEndedByASignalLeavesNoFile) {
     ChildProcess tool(options);
     // The recording is under way once its temporary file is there.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Names(dir.Path()).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    while (NamesUnder(dir.Path()).size() < 3 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_EQ(Names(dir.Path()).size(), 3u) << "the recording never started";
+    ASSERT_EQ(NamesUnder(dir.Path()).size(), 3u) << "the recording never started";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     tool.Signal(c.signal);
     const RunResult result = tool.Wait();
     EXPECT_EQ(result.ShellStatus(), 128 + c.signal) << result.Describe();
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"OBJ1.3DD", "OBJ2.3DD"}));
+    EXPECT_EQ(NamesUnder(dir.Path()), (std::vector<std::string>{"OBJ1.3DD", "OBJ2.3DD"}));
   }
 }
 

@@ -213,7 +213,7 @@ TEST(Wire3ddTest, ImportRefusesModelsTooLargeForAnObjectFile) {
       "most 40 vertices and 70 edges; --fit makes it ";
   EXPECT_EQ(result.Err.substr(0, counts.size()), counts);
   EXPECT_TRUE(result.Err.ends_with(" of the model's size\n")) << result.Err;
-  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.obj"});
+  EXPECT_EQ(NamesUnder(dir.Path()), std::vector<std::string>{"big.obj"});
 }
 
 TEST(Wire3ddTest, InfoGivesTheReasonForEachFileTheDemoRefuses) {
@@ -325,7 +325,7 @@ TEST(Wire3ddTest, RecordedPicturesAreTheDemoScreenFrameByFrame) {
     names.push_back("frame-00" + std::string(frame < 10 ? "0" : "") + std::to_string(frame) +
                     ".png");
   }
-  EXPECT_EQ(Names(dir.Path() / "frames"), names);
+  EXPECT_EQ(NamesUnder(dir.Path() / "frames"), names);
 
   // At the demo's 125 frames a second, a GIF's 50 pictures a second are the frames each
   // 1/50 s begins in, each shown for 2/100 s.
@@ -418,7 +418,7 @@ TEST(Wire3ddTest, RecordIntoAFolderRefusesOrRemovesAnEarlierRecording) {
   dir.WriteFile("frames/frame-cover.png", "mine too\n");
   const RunResult first = Tool({"record", "--frames", "5", "-o", "frames"}, dir);
   ASSERT_EQ(first.ShellStatus(), 0) << first.Describe();
-  const auto earlier = Names(dir.Path() / "frames");
+  const auto earlier = NamesUnder(dir.Path() / "frames");
   EXPECT_EQ(earlier.size(), 7u);
 
   const RunResult refused = Tool({"record", "--frames", "3", "-o", "frames"}, dir);
@@ -426,12 +426,12 @@ TEST(Wire3ddTest, RecordIntoAFolderRefusesOrRemovesAnEarlierRecording) {
   EXPECT_EQ(refused.Err,
             "wire3dd: frames: holds 5 frame-*.png pictures of an earlier recording; --force "
             "removes them first\n");
-  EXPECT_EQ(Names(dir.Path() / "frames"), earlier);
+  EXPECT_EQ(NamesUnder(dir.Path() / "frames"), earlier);
 
   const RunResult forced =
       Tool({"record", "--frames", "4", "--every", "2", "--force", "-o", "frames"}, dir);
   ASSERT_EQ(forced.ShellStatus(), 0) << forced.Describe();
-  EXPECT_EQ(Names(dir.Path() / "frames"),
+  EXPECT_EQ(NamesUnder(dir.Path() / "frames"),
             (std::vector<std::string>{"frame-0002.png", "frame-0004.png", "frame-cover.png",
                                       "notes.txt"}));
 }
@@ -588,7 +588,7 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
        "is binary data, not a Wavefront OBJ model; Assimp cannot read it: ",
        true},
   };
-  const auto before = Names(dir.Path());
+  const auto before = NamesUnder(dir.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const RunResult result = Tool(c.args, dir);
@@ -602,7 +602,7 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
     }
     EXPECT_EQ(result.Out, "");
   }
-  EXPECT_EQ(Names(dir.Path()), before);
+  EXPECT_EQ(NamesUnder(dir.Path()), before);
 
   // A UTF-8 byte-order mark is passed over: the model keeps its first vertex.
   dir.WriteFile("marked.obj", "\xEF\xBB\xBF" + objModel);
@@ -694,7 +694,7 @@ TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
   dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
   dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
   dir.WriteFile("m.txt", "vertices 0\nedges 0\n");
-  const auto before = Names(dir.Path());
+  const auto before = NamesUnder(dir.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const RunResult result = Tool(c.args, dir);
@@ -702,7 +702,7 @@ TEST(Wire3ddTest, BadUsageExitsWithTwoAndWritesNothing) {
     EXPECT_EQ(result.Err.substr(0, std::string(c.err).size()), c.err);
     EXPECT_EQ(result.Out, "");
   }
-  EXPECT_EQ(Names(dir.Path()), before);
+  EXPECT_EQ(NamesUnder(dir.Path()), before);
 
   for (const char* command : {"info", "dump", "build", "import", "render", "record"}) {
     SCOPED_TRACE(command);
@@ -759,14 +759,14 @@ TEST(Wire3ddTest, UnreadableInputsAndUnwritableOutputsFailWithOneAndLeaveNothing
   dir.WriteFile("cube.obj", QuadCube);
   dir.WriteFile("bad.obj", "v 0 0 0\nf 1 1\n");
   fs::create_directory(dir.Path() / "folder");
-  const auto before = Names(dir.Path());
+  const auto before = NamesUnder(dir.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const RunResult result = Tool(c.args, dir);
     EXPECT_EQ(result.ShellStatus(), 1);
     EXPECT_EQ(result.Err, c.err);
   }
-  EXPECT_EQ(Names(dir.Path()), before);
+  EXPECT_EQ(NamesUnder(dir.Path()), before);
 }
 
 // A file size limit of 1 KiB (with SIGXFSZ ignored, so writes fail rather than kill) makes
@@ -777,7 +777,7 @@ TEST(Wire3ddTest, AWriteThatFailsPartWayLeavesTheOldFile) {
   dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
   dir.WriteFile("M.gif", "old gif");
   dir.WriteFile("M.png", "old png");
-  const auto before = Names(dir.Path());
+  const auto before = NamesUnder(dir.Path());
   const std::vector<std::vector<std::string>> commands = {
       {"record", "--frames", "3", "-o", "M.gif"},
       {"record", "--frames", "3", "-o", "M.png"},
@@ -795,7 +795,7 @@ TEST(Wire3ddTest, AWriteThatFailsPartWayLeavesTheOldFile) {
     EXPECT_EQ(result.Err.rfind("wire3dd: " + command[command.size() - 1] + ": ", 0), 0u)
         << result.Err;
   }
-  EXPECT_EQ(Names(dir.Path()), before);
+  EXPECT_EQ(NamesUnder(dir.Path()), before);
   EXPECT_EQ(dir.ReadFile("M.gif"), "old gif");
   EXPECT_EQ(dir.ReadFile("M.png"), "old png");
 }
@@ -826,7 +826,7 @@ TEST(Wire3ddTest, RecordWithoutObjectFilesNamesTheFirstOne) {
   const RunResult result = Tool({"record", "-o", "M.gif"}, dir);
   EXPECT_EQ(result.ShellStatus(), 1);
   EXPECT_EQ(result.Err, "wire3dd: OBJ1.3DD: cannot be read: No such file or directory\n");
-  EXPECT_TRUE(Names(dir.Path()).empty());
+  EXPECT_TRUE(NamesUnder(dir.Path()).empty());
 }
 
 // The SVG still holds one line per edge, between the very pixels the PNG of the same render

@@ -50,3 +50,12 @@ std::vector<std::string> TempDirectory::Names() const {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+std::vector<std::string> NamesUnder(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    names.push_back(entry.path().lexically_relative(folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}

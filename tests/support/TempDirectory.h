@@ -28,3 +28,7 @@ class TempDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// Every name under the folder, in its subfolders too, as a path from it, sorted, without
+// following links.
+std::vector<std::string> NamesUnder(const std::filesystem::path& folder);

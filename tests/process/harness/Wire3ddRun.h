@@ -3,7 +3,6 @@
 // wiredemo_add_process_test makes, which know where the tool and the data are.
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,14 +31,4 @@ inline RunResult Tool(const std::vector<std::string>& args, const TempDirectory&
 inline std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Every name under the folder, as a path from it, sorted, without following links.
-inline std::vector<std::string> Names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    names.push_back(entry.path().lexically_relative(folder).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
