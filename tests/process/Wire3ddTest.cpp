@@ -739,6 +739,9 @@ TEST(Wire3ddTest, UnreadableInputsAndUnwritableOutputsFailWithOneAndLeaveNothing
        "wire3dd: SHORT.3DD: the demo refuses it (100, the file ends before a value is read in "
        "full): "
        "record 16: vertex 6 X is cut short: the file is 100 bytes long\n"},
+      {{"render", "folder", "-o", "M.png"}, "wire3dd: folder: is a folder\n"},
+      {{"record", "--frames", "2", "--obj1", "folder", "-o", "M.gif"},
+       "wire3dd: folder: is a folder\n"},
       {{"render", "OBJ1.3DD", "-o", "nowhere/M.png"},
        "wire3dd: nowhere/M.png: cannot be written: the folder nowhere does not exist\n"},
       {{"record", "--frames", "2", "--obj2", "missing.3DD", "-o", "M.gif"},
@@ -918,6 +921,7 @@ TEST(Wire3ddTest, PlayShowsTheDemoWithTheGivenModels) {
 TEST(Wire3ddTest, PlayNamesAFileItCannotLoadBeforeGraphicsStart) {
   TempDirectory dir;
   dir.WriteFile("short.3DD", ReadAll(Data("OBJ1.3DD")).substr(0, 40));
+  fs::create_directory(dir.Path() / "folder");
   const struct {
     std::vector<std::string> args;
     const char* err;
@@ -926,6 +930,7 @@ TEST(Wire3ddTest, PlayNamesAFileItCannotLoadBeforeGraphicsStart) {
        "wire3dd: missing.3DD: cannot be read: No such file or directory; 'wire3dd info "
        "missing.3DD' "
        "tells more\n"},
+      {{"play", "folder"}, "wire3dd: folder: is a folder; 'wire3dd info folder' tells more\n"},
       {{"play", Data("OBJ1.3DD"), "short.3DD"},
        "wire3dd: short.3DD: the demo refuses it (100, the file ends before a value is read in "
        "full)"},

@@ -86,10 +86,10 @@ std::string LoadFailure(const std::string& path, FileResult code) {
   std::string error;
   if (code != ReadPastEnd && code != BadObjectFile) {
     // The system's own words, from reading the name as every other command reads it; only a
-    // name that is no file at all or a regular one is read, as a pipe read is gone.
+    // name that is no file at all, a folder or a regular file is read, as a pipe read is gone.
     std::error_code ec;
     const bool there = std::filesystem::exists(path, ec);
-    if ((!there || RegularFileIdentity(path)) &&
+    if ((!there || std::filesystem::is_directory(path, ec) || RegularFileIdentity(path)) &&
         !ReadWholeFile(path, MaxInputBytes, bytes, error)) {
       return error;
     }
