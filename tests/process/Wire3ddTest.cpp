@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <tuple>
 
@@ -550,58 +551,71 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
   const std::string mac =
       "has lines that end in a carriage return alone (old Mac line ends): save it with LF or CR "
       "LF line ends";
-  struct Case {
-    std::vector<std::string> args;
-    std::string file, reason;
-    bool assimpFollows = false;  // Assimp's own reason comes after ours
-  } cases[] = {
-      {{"info", "model.obj"}, "model.obj", obj},
-      {{"dump", "model.obj"}, "model.obj", obj},
-      {{"export", "model.obj", "-o", "out.obj"}, "model.obj", obj},
-      {{"render", "model.obj", "-o", "out.png"}, "model.obj", obj},
-      {{"record", "--obj1", "model.obj", "--obj2", "OBJ1.3DD", "-o", "out.gif"}, "model.obj", obj},
-      {{"play", "OBJ1.3DD", "model.obj", "--display", "headless"}, "model.obj", obj},
-      {{"build", "model.obj", "-o", "OUT.3DD"}, "model.obj", obj},
-      {{"info", "model.txt"}, "model.txt", text},
-      {{"render", "model.txt", "-o", "out.svg"}, "model.txt", text},
-      {{"import", "model.txt", "-o", "OUT.3DD"}, "model.txt", text},
-      {{"info", "notes.txt"}, "notes.txt", "is text, not an object file"},
-      {{"info", "picture.png"}, "picture.png", "is a PNG picture"},
-      {{"import", "picture.png", "--reader", "assimp", "-o", "OUT.3DD"}, "picture.png", ""},
-      {{"import", "OBJ1.3DD", "-o", "OUT.3DD"}, "OBJ1.3DD", objectFile},
-      {{"build", "OBJ1.3DD", "-o", "OUT.3DD"}, "OBJ1.3DD", objectFile},
-      {{"import", "data.obj", "-o", "OUT.3DD"},
-       "data.obj",
-       "is binary data, not a Wavefront OBJ model (a model of another format is read by its "
-       "extension, or with --reader assimp)"},
-      {{"build", "data.obj", "-o", "OUT.3DD"},
-       "data.obj",
-       "is binary data, not the text of an object file"},
-      {{"import", "wide.obj", "-o", "OUT.3DD"}, "wide.obj", wide},
-      {{"info", "wide.obj"}, "wide.obj", wide},
-      {{"import", "mac.obj", "-o", "OUT.3DD"}, "mac.obj", mac},
-      {{"build", "mac.obj", "-o", "OUT.3DD"}, "mac.obj", mac},
-      {{"import", "wide", "-o", "OUT.3DD"}, "wide", wide},
-      {{"import", "mac", "-o", "OUT.3DD"}, "mac", mac},
-      {{"import", "data", "-o", "OUT.3DD"},
-       "data",
-       "is binary data, not a Wavefront OBJ model; Assimp cannot read it: ",
-       true},
+  const std::string binaryText = "is binary data, not the text of an object file";
+  const std::string binaryObj =
+      "is binary data, not a Wavefront OBJ model (a model of another format is read by its "
+      "extension, or with --reader assimp)";
+  // Where our words end in Assimp's, only ours are compared.
+  const std::string assimpFollows = "Assimp cannot read it: ";
+  const std::string binaryByContent = "is binary data, not a Wavefront OBJ model; " + assimpFollows;
+  const std::string picture = "is a PNG picture";
+
+  // Every input in FILE's place of every command: the reason it is refused with, or nothing
+  // where the command takes that kind or leaves it to its reader (the model text's, OBJ's, or
+  // the demo's Load for binary data).
+  const std::vector<std::vector<std::string>> objectFileCommands = {
+      {"info", "FILE"},
+      {"dump", "FILE"},
+      {"export", "FILE", "-o", "out.obj"},
+      {"render", "FILE", "-o", "out.svg"},
+      {"record", "--obj1", "FILE", "--obj2", "OBJ1.3DD", "-o", "out.gif"},
+      {"play", "OBJ1.3DD", "FILE", "--display", "headless"}};
+  const std::vector<std::string> build = {"build", "FILE", "-o", "OUT.3DD"};
+  const std::vector<std::string> import = {"import", "FILE", "-o", "OUT.3DD"};
+  using Reason = std::optional<std::string>;
+  const struct {
+    const char* file;
+    Reason objectFile, build, import;
+  } inputs[] = {
+      {"model.obj", obj, obj, {}},
+      {"model.txt", text, {}, text},
+      {"OBJ1.3DD", {}, objectFile, objectFile},
+      {"notes.txt", "is text, not an object file", {}, {}},
+      {"wide.obj", wide, wide, wide},
+      {"wide", wide, wide, wide},
+      {"mac.obj", mac, mac, mac},
+      {"mac", mac, mac, mac},
+      {"data.obj", {}, binaryText, binaryObj},
+      {"data", {}, binaryText, binaryByContent},
+      {"picture.png", picture, picture, picture},
   };
   const auto before = NamesUnder(dir.Path());
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    const RunResult result = Tool(c.args, dir);
+  const auto expectRefused = [&dir, &assimpFollows](std::vector<std::string> args,
+                                                    const std::string& file,
+                                                    const std::string& reason) {
+    std::replace(args.begin(), args.end(), std::string("FILE"), file);
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const RunResult result = Tool(args, dir);
     EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
-    // Assimp gives its own reason for a picture.
-    const std::string told = "wire3dd: " + c.file + ": " + c.reason;
-    if (c.assimpFollows) {
+    const std::string told = "wire3dd: " + file + ": " + reason;
+    if (reason.ends_with(assimpFollows)) {
       EXPECT_EQ(result.Err.substr(0, told.size()), told);
-    } else if (!c.reason.empty()) {
+    } else {
       EXPECT_EQ(result.Err, told + "\n");
     }
     EXPECT_EQ(result.Out, "");
+  };
+  for (const auto& input : inputs) {
+    for (const std::vector<std::string>& command : objectFileCommands) {
+      if (input.objectFile) expectRefused(command, input.file, *input.objectFile);
+    }
+    if (input.build) expectRefused(build, input.file, *input.build);
+    if (input.import) expectRefused(import, input.file, *input.import);
   }
+  // Assimp, asked for by name, judges a picture itself.
+  const RunResult assimp =
+      Tool({"import", "picture.png", "--reader", "assimp", "-o", "OUT.3DD"}, dir);
+  EXPECT_EQ(assimp.ShellStatus(), 1) << assimp.Describe();
   EXPECT_EQ(NamesUnder(dir.Path()), before);
 
   // A UTF-8 byte-order mark is passed over: the model keeps its first vertex.
