@@ -904,8 +904,15 @@ TEST(Wire3ddTest, ExportThenImportGivesTheSameObjectFile) {
 // standard input that stays open and empty, so no key ends it early.
 TEST(Wire3ddTest, PlayShowsTheDemoWithTheGivenModels) {
   TempDirectory dir;
-  dir.WriteFile("A.3DD", ReadAll(Data("OBJ2.3DD")));
-  dir.WriteFile("B.3DD", ReadAll(Data("OBJ1.3DD")));
+  // Two models of one's own, made from their text: a square and a pyramid.
+  dir.WriteFile("a.txt",
+                "vertices 4\n-150 -150 0\n150 -150 0\n150 150 0\n-150 150 0\n"
+                "edges 4\n1 2\n2 3\n3 4\n4 1\n");
+  dir.WriteFile("b.txt",
+                "vertices 4\n0 120 0\n-100 -80 -60\n100 -80 -60\n0 -80 110\n"
+                "edges 6\n1 2\n1 3\n1 4\n2 3\n3 4\n4 2\n");
+  ASSERT_EQ(Tool({"build", "a.txt", "-o", "A.3DD"}, dir).ShellStatus(), 0);
+  ASSERT_EQ(Tool({"build", "b.txt", "-o", "B.3DD"}, dir).ShellStatus(), 0);
   RunOptions options;
   options.Args = {WIREDEMO_TOOL, "play",     "A.3DD", "B.3DD",        "--display",
                   "headless",    "--frames", "30",    "--screenshot", "played.png"};

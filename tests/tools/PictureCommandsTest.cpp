@@ -83,6 +83,8 @@ TEST(PictureCommandsTest, RecordTakesItsOutputFramesAndModels) {
       {"the defaults", {"-o", "turn.gif"}, nullptr},
       {"a GIF on standard output", {"-o", "-"}, nullptr},
       {"a picture", {"-o", "last.png", "--frames", "5"}, nullptr, RecordOutput::Png, 5},
+      {"upper-case extensions, glued to -o", {"-oTURN.GIF"}, nullptr},
+      {"an upper-case PNG", {"-o", "LAST.PNG", "--frames", "5"}, nullptr, RecordOutput::Png, 5},
       {"a folder", {"-o", frames, "--frames=1000000"}, nullptr, RecordOutput::Folder, 1000000},
       {"own models",
        {"--obj1", "a.3DD", "--obj2=b.3DD", "-o", "t.gif"},
