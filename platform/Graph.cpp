@@ -172,8 +172,9 @@ void OutTextXY(int16_t x, int16_t y, const std::string& text) {
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!Drawing()) return;
-  DrawLine(*graph.frame, x1, y1, x2, y2, graph.color);
+  // Noted first, so that drawing is the call's last step.
   graph.changed = true;
+  DrawLine(*graph.frame, x1, y1, x2, y2, graph.color);
 }
 
 void RestoreCrtMode() {

@@ -271,40 +271,60 @@ void SteepWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
   FixedPointWalk<uint64_t, Bits>(frame, w, down + (down * major != One ? 1 : 0), down / 2, color);
 }
 
-// a where mask is all ones, b where it is 0: a select the compiler keeps free of branches.
-constexpr int32_t Pick(int32_t mask, int32_t a, int32_t b) { return b ^ ((a ^ b) & mask); }
-
-// Both ends on the screen. The orientation is worked out with masks rather than branches,
-// which lines of every direction would keep mispredicting.
-void DrawWholeLine(Framebuffer& frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                   uint8_t color) {
-  constexpr int32_t Stride = Framebuffer::Width;
-  const int32_t dx = x2 - x1, dy = y2 - y1;
-  const int32_t dxFalls = dx >> 31, dyFalls = dy >> 31;  // -1 where negative
-  const int32_t adx = (dx ^ dxFalls) - dxFalls, ady = (dy ^ dyFalls) - dyFalls;
-  const int32_t alongX = (ady - adx - 1) >> 31;  // -1 where adx >= ady
-  // From the end with the smaller major coordinate; the minor coordinate's change from there.
-  const int32_t fromSecond = Pick(alongX, dxFalls, dyFalls);
-  const int32_t minorChange = (Pick(alongX, dy, dx) ^ fromSecond) - fromSecond;
-  const int32_t minorGrows = -minorChange >> 31;  // -1 where it grows
-  const int32_t minorStride = Pick(alongX, Stride, 1);
-
-  WholeLine w{};
-  w.Index = Pick(fromSecond, y2, y1) * Stride + Pick(fromSecond, x2, x1);
-  w.DMajor = Pick(alongX, adx, ady);
-  w.DMinor = Pick(alongX, ady, adx);
-  w.Tie = minorGrows & 1;
-  w.MajorStride = Pick(alongX, 1, Stride);
-  w.MinorDelta = Pick(minorGrows, minorStride, -minorStride);
-  if (w.DMajor < ShortLine) {
-    ShortWalk(frame, w, color);
-  } else if (2 * w.DMinor > w.DMajor) {
+// Lines of ShortLine pixels or more along their major axis, set apart so that short lines
+// start without their registers and stack. The line comes in registers, as WholeLine's fields.
+[[gnu::noinline]] void DrawLongWholeLine(Framebuffer& frame, ptrdiff_t index, int32_t dMajor,
+                                         int32_t dMinor, int32_t tie, ptrdiff_t majorStride,
+                                         ptrdiff_t minorDelta, uint8_t color) {
+  const WholeLine w{index, dMajor, dMinor, tie, majorStride, minorDelta};
+  if (2 * w.DMinor > w.DMajor) {
     SteepWalk(frame, w, color);
   } else if (w.DMinor > 0) {
     DrawRuns(frame, WholeRuns(w), color);
   } else {
     DrawOneRun(frame, w.Index, w.MajorStride, w.DMajor + 1, color);
   }
+}
+
+// The steps of a line along its major axis and from one minor coordinate to the next, by
+// (dx < 0) | (dy < 0) << 1 | (|dx| >= |dy|) << 2. From the end with the smaller major
+// coordinate the minor coordinate grows exactly when dx and dy have the same sign; where it
+// does not change at all, which way it would go makes no difference.
+struct Orientation {
+  int32_t MajorStride, MinorDelta;
+};
+constexpr std::array<Orientation, 8> Orientations = [] {
+  std::array<Orientation, 8> table{};
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool xFalls = bits & 1, yFalls = bits & 2, alongX = bits & 4;
+    const int32_t minorStride = alongX ? Framebuffer::Width : 1;
+    table[bits] = {alongX ? 1 : Framebuffer::Width, xFalls == yFalls ? minorStride : -minorStride};
+  }
+  return table;
+}();
+
+// Both ends on the screen. The orientation comes from the table and the starting end from a
+// mask, not from branches, which lines of every direction would keep mispredicting; short
+// lines, the most common in a wireframe, are drawn right here.
+inline void DrawWholeLine(Framebuffer& frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                          uint8_t color) {
+  constexpr int32_t Stride = Framebuffer::Width;
+  const int32_t dx = x2 - x1, dy = y2 - y1;
+  const uint32_t xFalls = static_cast<uint32_t>(dx) >> 31, yFalls = static_cast<uint32_t>(dy) >> 31;
+  const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool alongX = adx >= ady;
+  const Orientation o = Orientations[xFalls | yFalls << 1 | uint32_t{alongX} << 2];
+  // From the end with the smaller major coordinate: all ones where that is the second.
+  const int32_t fromSecond = -static_cast<int32_t>(alongX ? xFalls : yFalls);
+  const int32_t first = y1 * Stride + x1;
+  const ptrdiff_t index = first + ((y2 * Stride + x2 - first) & fromSecond);
+  const int32_t dMajor = alongX ? adx : ady;
+  const int32_t dMinor = alongX ? ady : adx;
+  const int32_t tie = static_cast<int32_t>(1 ^ xFalls ^ yFalls);  // the minor coordinate grows
+  if (dMajor >= ShortLine) {
+    return DrawLongWholeLine(frame, index, dMajor, dMinor, tie, o.MajorStride, o.MinorDelta, color);
+  }
+  ShortWalk(frame, WholeLine{index, dMajor, dMinor, tie, o.MajorStride, o.MinorDelta}, color);
 }
 
 // Clipping only narrows the range of steps: the entry run and its error term are computed
