@@ -3,6 +3,7 @@
 // script the teapot is made by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <utility>
@@ -106,25 +107,56 @@ TEST(Wire3ddImportTest, ObjectsAreListedAndPicked) {
                           ": the model has no object or group named \"cup\" (see --list)\n");
 }
 
-TEST(Wire3ddImportTest, ThePreviewShowsTheObjectFileOverTheModel) {
-  TempDirectory dir;
-  const RunResult result = Tool({"import", Data("teapot.obj"), "-o", "TEAPOT.3DD", "--size", "400",
-                                 "--fit", "--preview", "preview.png"},
-                                dir, FitTime);
-  ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
-  ASSERT_EQ(Tool({"render", "TEAPOT.3DD", "-o", "render.png"}, dir, FitTime).ShellStatus(), 0);
-  const DecodedImage preview = DecodePng(dir / "preview.png");
-  const DecodedImage render = DecodePng(dir / "render.png");
-  ASSERT_EQ(preview.Pixels.size(), 640u * 480u);
-  ASSERT_EQ(render.Pixels.size(), preview.Pixels.size());
-  // White exactly where render draws the object file; dark grey around it, nothing else.
-  size_t grey = 0;
-  for (size_t i = 0; i < preview.Pixels.size(); ++i) {
-    ASSERT_EQ(preview.Pixels[i] == 15, render.Pixels[i] == 15) << "pixel " << i;
-    grey += preview.Pixels[i] == 8;
-    ASSERT_TRUE(preview.Pixels[i] == 0 || preview.Pixels[i] == 8 || preview.Pixels[i] == 15);
+// The pixels of one colour, as the smallest box around them.
+struct PixelBox {
+  int Left = 640, Top = 480, Right = -1, Bottom = -1;
+  void Add(int x, int y) {
+    Left = std::min(Left, x);
+    Top = std::min(Top, y);
+    Right = std::max(Right, x);
+    Bottom = std::max(Bottom, y);
   }
-  EXPECT_GT(grey, 1000u);
+};
+
+TEST(Wire3ddImportTest, ThePreviewShowsTheObjectFileOverTheModel) {
+  // Sized by --size, and by --for, which scales the object file after the import.
+  const std::vector<std::vector<std::string>> sizings = {{"--size", "400"}, {"--for", "obj1"}};
+  for (const std::vector<std::string>& sizing : sizings) {
+    SCOPED_TRACE(sizing[0]);
+    TempDirectory dir;
+    std::vector<std::string> args = {"import", Data("teapot.obj"), "-o",         "TEAPOT.3DD",
+                                     "--fit",  "--preview",        "preview.png"};
+    args.insert(args.end(), sizing.begin(), sizing.end());
+    const RunResult result = Tool(args, dir, FitTime);
+    ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+    ASSERT_EQ(Tool({"render", "TEAPOT.3DD", "-o", "render.png"}, dir, FitTime).ShellStatus(), 0);
+    const DecodedImage preview = DecodePng(dir / "preview.png");
+    const DecodedImage render = DecodePng(dir / "render.png");
+    ASSERT_EQ(preview.Pixels.size(), 640u * 480u);
+    ASSERT_EQ(render.Pixels.size(), preview.Pixels.size());
+    // White exactly where render draws the object file; dark grey around it, nothing else.
+    size_t grey = 0;
+    PixelBox greyBox, whiteBox;
+    for (size_t i = 0; i < preview.Pixels.size(); ++i) {
+      ASSERT_EQ(preview.Pixels[i] == 15, render.Pixels[i] == 15) << "pixel " << i;
+      ASSERT_TRUE(preview.Pixels[i] == 0 || preview.Pixels[i] == 8 || preview.Pixels[i] == 15);
+      const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
+      if (preview.Pixels[i] == 8) {
+        ++grey;
+        greyBox.Add(x, y);
+      }
+      if (preview.Pixels[i] == 15) whiteBox.Add(x, y);
+    }
+    EXPECT_GT(grey, 1000u);
+    // The model lies under its fitted wireframe, reaching little beyond it: the fit keeps
+    // the teapot's extremes within a few per cent.
+    const int marginX = (whiteBox.Right - whiteBox.Left) / 10;
+    const int marginY = (whiteBox.Bottom - whiteBox.Top) / 10;
+    EXPECT_GE(greyBox.Left, whiteBox.Left - marginX);
+    EXPECT_LE(greyBox.Right, whiteBox.Right + marginX);
+    EXPECT_GE(greyBox.Top, whiteBox.Top - marginY);
+    EXPECT_LE(greyBox.Bottom, whiteBox.Bottom + marginY);
+  }
 }
 
 TEST(Wire3ddImportTest, AModelAssimpCannotReadIsRefusedByName) {

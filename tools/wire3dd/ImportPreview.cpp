@@ -9,6 +9,7 @@
 #include "ImageFiles.h"
 #include "OutputFile.h"
 #include "Projection.h"
+#include "ScreenSweep.h"
 #include "Start.h"
 #include "WireObject.h"
 
@@ -37,6 +38,9 @@ bool WriteImportPreview(const std::string& picture, const ModelText& model,
   fitted.ComputeCenter();
   // Centred as render centres it; the model as read goes through the same transform.
   fitted.MoveTo(0, 0, 0);
+  // The model as read follows the object file's vertices, also where the object file was
+  // scaled after the import (--for sizes it for a slot from the centred model).
+  const long double factor = report.Extent > 0 ? ModelExtent(model) / report.Extent : report.Factor;
   const Wireframe outline = OutlineOf(report.Model);
   std::vector<ScreenPoint> screen;
   screen.reserve(outline.Vertices.size());
@@ -44,7 +48,7 @@ bool WriteImportPreview(const std::string& picture, const ModelText& model,
     Point3D p;
     Float48* c[3] = {&p.X, &p.Y, &p.Z};
     for (int axis = 0; axis < 3; ++axis) {
-      *c[axis] = Float48::FromLongDouble((v[axis] - report.Centre[axis]) * report.Factor);
+      *c[axis] = Float48::FromLongDouble((v[axis] - report.Centre[axis]) * factor);
     }
     screen.push_back(ProjectPoint(fitted.Transform.TransformPoint(p)));
   }

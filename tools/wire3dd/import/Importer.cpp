@@ -115,9 +115,10 @@ bool ToModel(const Wireframe& wire, const ImportOptions& options, ModelText& mod
   }
   report.Centre = {0, 0, 0};
   report.Factor = 1;
+  long double extent = 0;
+  for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, high[axis] - low[axis]);
+  report.Extent = extent;
   if (options.Fit) {
-    long double extent = 0;
-    for (int axis = 0; axis < 3; ++axis) extent = std::max(extent, high[axis] - low[axis]);
     if (extent == 0) {
       return Fail(error, "the model's vertices all lie on one point, so it has no size");
     }

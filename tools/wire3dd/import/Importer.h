@@ -80,6 +80,8 @@ struct ImportReport {
   Mesh Model;
   std::array<long double, 3> Centre{};
   long double Factor = 1;
+  // The wireframe's largest extent along an axis before that, in the model's units.
+  long double Extent = 0;
 };
 
 // The parser's mesh as an object file's values: its outlines (see OutlineOf), refused unless
