@@ -5,12 +5,8 @@
 // byte picks, and Assimp reads it in a process of its own as in the tool, within limits below
 // the fuzzer's (fuzz/run): a file that makes Assimp hang, run out of memory or crash is a
 // refusal, as for the tool, and only what comes after it is ours to find faults in.
-#include <algorithm>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "AssimpImport.h"
 #include "FuzzSupport.h"
@@ -55,27 +51,6 @@ int FuzzAssimpImport(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  const int32_t vertices = model.VertexCount.Trunc();
-  const int32_t edges = model.EdgeCount.Trunc();
-  FUZZ_CHECK(vertices >= 2 && vertices <= MaxVertices);
-  FUZZ_CHECK(edges >= 1 && edges <= MaxEdges);
-  FUZZ_CHECK(model.Vertices.size() == static_cast<size_t>(vertices));
-  FUZZ_CHECK(model.Edges.size() == static_cast<size_t>(edges));
-  std::set<std::pair<int32_t, int32_t>> seen;
-  std::vector<bool> used(static_cast<size_t>(vertices) + 1, false);
-  for (const auto& edge : model.Edges) {
-    const int32_t from = edge[0].Trunc();
-    const int32_t to = edge[1].Trunc();
-    FUZZ_CHECK(from >= 1 && from <= vertices && to >= 1 && to <= vertices);
-    FUZZ_CHECK(from != to);
-    FUZZ_CHECK(seen.insert({std::min(from, to), std::max(from, to)}).second);
-    used[static_cast<size_t>(from)] = used[static_cast<size_t>(to)] = true;
-  }
-  FUZZ_CHECK(std::count(used.begin() + 1, used.end(), true) == vertices);
-
-  const std::vector<uint8_t> file = ModelFileBytes(model);
-  WireObject object("", 15);
-  FUZZ_CHECK(LoadObjectBytes(file.data(), file.size(), object) == FileOk);
-  FUZZ_CHECK(object.VertexCount == vertices && object.EdgeCount == edges);
+  CheckImportedModel(model);
   return 0;
 }

@@ -5,13 +5,17 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "Graph.h"
+#include "ObjectFile.h"
 #include "Start.h"
 #include "WriteAll.h"
 
@@ -74,4 +78,31 @@ FileResult LoadObjectBytes(const uint8_t* data, size_t size, WireObject& object)
   WriteFuzzFile(path, data, size);
   object.FileName.Assign(path);
   return object.Load();
+}
+
+void CheckImportedModel(const ModelText& model) {
+  const int32_t vertices = model.VertexCount.Trunc();
+  const int32_t edges = model.EdgeCount.Trunc();
+  FUZZ_CHECK(model.VertexCount == Float48(vertices) && model.EdgeCount == Float48(edges));
+  FUZZ_CHECK(vertices >= 2 && vertices <= MaxVertices);
+  FUZZ_CHECK(edges >= 1 && edges <= MaxEdges);
+  FUZZ_CHECK(model.Vertices.size() == static_cast<size_t>(vertices));
+  FUZZ_CHECK(model.Edges.size() == static_cast<size_t>(edges));
+  std::set<std::pair<int32_t, int32_t>> seen;
+  std::vector<bool> used(static_cast<size_t>(vertices) + 1, false);
+  for (const auto& edge : model.Edges) {
+    const int32_t from = edge[0].Trunc();
+    const int32_t to = edge[1].Trunc();
+    FUZZ_CHECK(edge[0] == Float48(from) && edge[1] == Float48(to));
+    FUZZ_CHECK(from >= 1 && from <= vertices && to >= 1 && to <= vertices);
+    FUZZ_CHECK(from != to);
+    FUZZ_CHECK(seen.insert({std::min(from, to), std::max(from, to)}).second);
+    used[static_cast<size_t>(from)] = used[static_cast<size_t>(to)] = true;
+  }
+  FUZZ_CHECK(std::count(used.begin() + 1, used.end(), true) == vertices);
+
+  const std::vector<uint8_t> file = ModelFileBytes(model);
+  WireObject object("", 15);
+  FUZZ_CHECK(LoadObjectBytes(file.data(), file.size(), object) == FileOk);
+  FUZZ_CHECK(object.VertexCount == vertices && object.EdgeCount == edges);
 }

@@ -1,11 +1,13 @@
 // What the fuzz targets share: the check that ends a run on a broken promise, a folder for
-// real files, the headless screen, and the loading of bytes as an object file.
+// real files, the headless screen, the loading of bytes as an object file, and the promises
+// of an imported model.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "ModelText.h"
 #include "RecordFile.h"
 #include "WireObject.h"
 
@@ -33,3 +35,8 @@ void StartFuzzGraphics();
 // Writes the bytes to the target's object file and loads it into the object, which is given
 // that file's name first.
 FileResult LoadObjectBytes(const uint8_t* data, size_t size, WireObject& object);
+
+// The promises of every model an import makes: within an object file's limits, with at least
+// one edge, counts and edge ends that are whole numbers, no edge twice and none from a vertex
+// to itself, every vertex used, and a file that the demo loads with those counts.
+void CheckImportedModel(const ModelText& model);

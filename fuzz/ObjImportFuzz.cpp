@@ -3,10 +3,7 @@
 // every vertex used, fitted within the size asked for, and a file the demo loads.
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
@@ -38,25 +35,7 @@ int FuzzObjImport(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  const int32_t vertices = model.VertexCount.Trunc();
-  const int32_t edges = model.EdgeCount.Trunc();
-  FUZZ_CHECK(model.VertexCount == Float48(vertices) && model.EdgeCount == Float48(edges));
-  FUZZ_CHECK(vertices >= 2 && vertices <= MaxVertices);
-  FUZZ_CHECK(edges >= 1 && edges <= MaxEdges);
-  FUZZ_CHECK(model.Vertices.size() == static_cast<size_t>(vertices));
-  FUZZ_CHECK(model.Edges.size() == static_cast<size_t>(edges));
-  std::set<std::pair<int32_t, int32_t>> seen;
-  std::vector<bool> used(static_cast<size_t>(vertices) + 1, false);
-  for (const auto& edge : model.Edges) {
-    const int32_t from = edge[0].Trunc();
-    const int32_t to = edge[1].Trunc();
-    FUZZ_CHECK(edge[0] == Float48(from) && edge[1] == Float48(to));
-    FUZZ_CHECK(from >= 1 && from <= vertices && to >= 1 && to <= vertices);
-    FUZZ_CHECK(from != to);
-    FUZZ_CHECK(seen.insert({std::min(from, to), std::max(from, to)}).second);
-    used[static_cast<size_t>(from)] = used[static_cast<size_t>(to)] = true;
-  }
-  FUZZ_CHECK(std::count(used.begin() + 1, used.end(), true) == vertices);
+  CheckImportedModel(model);
 
   if (options.Fit) {
     // Centred on the middle of the box, so every coordinate lies within half the size, up to
@@ -66,10 +45,5 @@ int FuzzObjImport(const uint8_t* data, size_t size) {
       for (const Float48 c : {p.X, p.Y, p.Z}) FUZZ_CHECK(std::fabs(c.ToLongDouble()) <= half);
     }
   }
-
-  const std::vector<uint8_t> bytes = ModelFileBytes(model);
-  WireObject object("", 15);
-  FUZZ_CHECK(LoadObjectBytes(bytes.data(), bytes.size(), object) == FileOk);
-  FUZZ_CHECK(object.VertexCount == vertices && object.EdgeCount == edges);
   return 0;
 }
