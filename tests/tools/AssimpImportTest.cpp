@@ -90,11 +90,9 @@ std::string StlBinary(const Triangles& t) {
   return bytes;
 }
 
-std::string PlyText(const Triangles& t) {
-  std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(t.Points.size()) +
-                     "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
-                     std::to_string(t.Faces.size()) +
-                     "\nproperty list uchar int vertex_indices\nend_header\n";
+// The points one to a line, then the faces as "3 a b c": the body of PLY's text form and OFF.
+std::string PointsThenFaces(const Triangles& t) {
+  std::string text;
   for (const Vec3& p : t.Points)
     text += Number(p[0]) + " " + Number(p[1]) + " " + Number(p[2]) + "\n";
   for (const auto& f : t.Faces) {
@@ -104,16 +102,16 @@ std::string PlyText(const Triangles& t) {
   return text;
 }
 
+std::string PlyText(const Triangles& t) {
+  return "ply\nformat ascii 1.0\nelement vertex " + std::to_string(t.Points.size()) +
+         "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+         std::to_string(t.Faces.size()) + "\nproperty list uchar int vertex_indices\nend_header\n" +
+         PointsThenFaces(t);
+}
+
 std::string OffText(const Triangles& t) {
-  std::string text =
-      "OFF\n" + std::to_string(t.Points.size()) + " " + std::to_string(t.Faces.size()) + " 0\n";
-  for (const Vec3& p : t.Points)
-    text += Number(p[0]) + " " + Number(p[1]) + " " + Number(p[2]) + "\n";
-  for (const auto& f : t.Faces) {
-    text += "3 " + std::to_string(f[0]) + " " + std::to_string(f[1]) + " " + std::to_string(f[2]) +
-            "\n";
-  }
-  return text;
+  return "OFF\n" + std::to_string(t.Points.size()) + " " + std::to_string(t.Faces.size()) + " 0\n" +
+         PointsThenFaces(t);
 }
 
 std::string Base64(const std::string& bytes) {
