@@ -40,25 +40,8 @@ struct PositionEqual {
   }
 };
 
-// A polygon of no area: its plane's normal is negligible against its longest side.
-bool HasNoArea(const Mesh& mesh, std::span<const uint32_t> corners) {
-  Vec3 normal{0, 0, 0};
-  double longest = 0;
-  for (size_t i = 0; i < corners.size(); ++i) {
-    const Vec3& a = mesh.Points[corners[i]];
-    const Vec3& b = mesh.Points[corners[(i + 1) % corners.size()]];
-    normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
-    normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
-    normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
-    longest = std::max(longest, Length(Minus(a, b)));
-  }
-  return Length(normal) <= 1e-12 * longest * longest;
-}
-
-}  // namespace
-
-Vec3 PolygonNormal(const Mesh& mesh, size_t face) {
-  const std::span<const uint32_t> corners = mesh.Face(face);
+// Newell's normal of the polygon of those corners, as long as twice its area.
+Vec3 NewellNormal(const Mesh& mesh, std::span<const uint32_t> corners) {
   Vec3 normal{0, 0, 0};
   for (size_t i = 0; i < corners.size(); ++i) {
     const Vec3& a = mesh.Points[corners[i]];
@@ -69,6 +52,20 @@ Vec3 PolygonNormal(const Mesh& mesh, size_t face) {
   }
   return normal;
 }
+
+// A polygon of no area: its plane's normal is negligible against its longest side.
+bool HasNoArea(const Mesh& mesh, std::span<const uint32_t> corners) {
+  double longest = 0;
+  for (size_t i = 0; i < corners.size(); ++i) {
+    longest = std::max(longest, Length(Minus(mesh.Points[corners[i]],
+                                             mesh.Points[corners[(i + 1) % corners.size()]])));
+  }
+  return Length(NewellNormal(mesh, corners)) <= 1e-12 * longest * longest;
+}
+
+}  // namespace
+
+Vec3 PolygonNormal(const Mesh& mesh, size_t face) { return NewellNormal(mesh, mesh.Face(face)); }
 
 Mesh CleanMesh(const Mesh& mesh, CleanCounts& counts) {
   counts = {};
