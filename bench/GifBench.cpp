@@ -12,7 +12,7 @@
 #include "ImageFiles.h"
 #include "PictureCommands.h"
 #include "Scene.h"
-#include "Start.h"
+#include "ShippedScene.h"
 
 namespace {
 
@@ -30,13 +30,8 @@ long BytesOf(Write write) {
 // A turn of the demo's scene from its start, each frame's screen given to `frame`.
 template <typename Frame>
 bool PlayTurn(Frame frame) {
-  StartHeadlessGraphics();
-  ShowBanner();
-  Object1FileName.Assign(WIREDEMO_DATA "/OBJ1.3DD");
-  Object2FileName.Assign(WIREDEMO_DATA "/OBJ2.3DD");
   std::optional<DemoScene> scene;
-  scene.emplace();
-  bool ok = scene->SetUp() == FileOk;
+  bool ok = StartShippedScene(scene);
   for (int32_t number = 1; ok && number <= TurnFrames; ++number) {
     scene->Frame();
     ok = frame(number, *GraphFramebuffer());

@@ -287,6 +287,11 @@ void BM_LineMemset(benchmark::State& state) {
 }
 BENCHMARK(BM_LineMemset)->Name("Line/random/memset")->MinTime(0.2);
 
+// The lengths lines are measured at, the same for each way of drawing them.
+void Lengths(benchmark::internal::Benchmark* lengths) {
+  lengths->ArgName("pixels")->Arg(8)->Arg(32)->Arg(128)->Arg(512)->MinTime(0.2);
+}
+
 // Lines of one length; one item is one pixel, so a time per item that stays level as the
 // lines grow is a cost linear in their length.
 void BM_LineLength(benchmark::State& state) {
@@ -297,40 +302,21 @@ void BM_LineLength(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * SegmentCount * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LineLength)
-    ->Name("Line/length")
-    ->ArgName("pixels")
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->Arg(512)
-    ->MinTime(0.2);
+BENCHMARK(BM_LineLength)->Name("Line/length")->Apply(Lengths);
 
 void BM_LineLengthWalk(benchmark::State& state) {
   const int pixels = static_cast<int>(state.range(0));
   const std::vector<Segment> segments = SegmentsOfLength(pixels);
   WalkSegments(state, segments, PixelsSet(segments));
 }
-BENCHMARK(BM_LineLengthWalk)
-    ->Name("Line/length/walk")
-    ->ArgName("pixels")
-    ->Arg(8)
-    ->Arg(32)
-    ->Arg(128)
-    ->Arg(512)
-    ->MinTime(0.2);
+BENCHMARK(BM_LineLengthWalk)->Name("Line/length/walk")->Apply(Lengths);
 
 void BM_LineLengthRaster(benchmark::State& state) {
   const int pixels = static_cast<int>(state.range(0));
   const std::vector<Segment> segments = SegmentsOfLength(pixels);
   RasterSegments(state, segments, PixelsSet(segments));
 }
-BENCHMARK(BM_LineLengthRaster)
-    ->Name("Line/length/DrawLine")
-    ->ArgName("pixels")
-    ->Arg(8)
-    ->Arg(512)
-    ->MinTime(0.2);
+BENCHMARK(BM_LineLengthRaster)->Name("Line/length/DrawLine")->Apply(Lengths);
 
 }  // namespace
 

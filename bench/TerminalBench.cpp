@@ -8,7 +8,7 @@
 #include "BrailleFrame.h"
 #include "Graph.h"
 #include "Scene.h"
-#include "Start.h"
+#include "ShippedScene.h"
 
 namespace {
 
@@ -18,14 +18,7 @@ constexpr int TerminalRows = 60;
 // The demo's screen on the headless display, frame after frame, as the terminal gets it.
 class Animation {
  public:
-  bool Start() {
-    StartHeadlessGraphics();
-    ShowBanner();
-    Object1FileName.Assign(WIREDEMO_DATA "/OBJ1.3DD");
-    Object2FileName.Assign(WIREDEMO_DATA "/OBJ2.3DD");
-    scene_.emplace();  // after the names and MaxColor are set
-    return scene_->SetUp() == FileOk;
-  }
+  bool Start() { return StartShippedScene(scene_); }
 
   const Framebuffer& Next() {
     scene_->Frame();

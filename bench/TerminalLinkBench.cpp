@@ -10,7 +10,7 @@
 #include "BrailleFrame.h"
 #include "Graph.h"
 #include "Scene.h"
-#include "Start.h"
+#include "ShippedScene.h"
 #include "TerminalPacing.h"
 
 namespace {
@@ -19,17 +19,8 @@ constexpr int64_t FrameTime = 8000;  // microseconds: the pause alone
 
 std::optional<DemoScene> scene;
 
-bool StartScene() {
-  StartHeadlessGraphics();
-  ShowBanner();
-  Object1FileName.Assign(WIREDEMO_DATA "/OBJ1.3DD");
-  Object2FileName.Assign(WIREDEMO_DATA "/OBJ2.3DD");
-  scene.emplace();  // after the names and MaxColor are set
-  return scene->SetUp() == FileOk;
-}
-
 void TerminalBytesASecond(benchmark::State& state, bool paced) {
-  static const bool started = StartScene();
+  static const bool started = StartShippedScene(scene);
   if (!started) {
     state.SkipWithError("the shipped models do not load");
     return;
