@@ -38,9 +38,21 @@ struct SineCosine {
   Float48 S, C;
 };
 
+// The sine and cosine of the last angle asked for are kept: the demo turns by the same angle
+// every frame, and working them out costs more than the rest of the turn.
 SineCosine ForDegrees(Float48 degrees) {
-  const Float48 radians = DegToRad * degrees;
-  return {Float48::Sin(radians), Float48::Cos(radians)};
+  thread_local struct {
+    bool Known = false;
+    Float48 Degrees;
+    SineCosine Value;
+  } last;
+  if (!last.Known || !(last.Degrees == degrees)) {
+    const Float48 radians = DegToRad * degrees;
+    last.Value = {Float48::Sin(radians), Float48::Cos(radians)};
+    last.Degrees = degrees;
+    last.Known = true;
+  }
+  return last.Value;
 }
 
 // Turns every row in the plane of its entries u and v, u towards v: both new entries come from
