@@ -541,6 +541,8 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
   dir.WriteFile("wide", utf16);
   dir.WriteFile("mac", crOnly);
   dir.WriteFile("data", dir.ReadFile("data.obj"));
+  // A format Assimp reads judges its text itself, but is told what it was given.
+  dir.WriteFile("wide.stl", utf16);
   ASSERT_EQ(Tool({"render", "OBJ1.3DD", "-o", "picture.png"}, dir).ShellStatus(), 0);
 
   const std::string obj = "looks like a Wavefront OBJ model: use 'wire3dd import'";
@@ -588,6 +590,7 @@ TEST(Wire3ddTest, InputsOfTheWrongKindAreNamedWithTheCommandThatTakesThem) {
       {"data.obj", {}, binaryText, binaryObj},
       {"data", {}, binaryText, binaryByContent},
       {"picture.png", picture, picture, picture},
+      {"wide.stl", wide, wide, wide + "; " + assimpFollows},
   };
   const auto before = NamesUnder(dir.Path());
   const auto expectRefused = [&dir, &assimpFollows](std::vector<std::string> args,

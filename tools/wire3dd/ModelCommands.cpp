@@ -471,13 +471,17 @@ int RunImportCommand(const ImportCommandOptions& options) {
                                                                : WantedInput::AnyModel);
   if (!wrongKind.empty()) return Failure(ShownInput(name) + ": " + wrongKind);
   if (obj || byContent) bytes = WithoutByteOrderMark(bytes);
-  // Binary data that no reader took is named as such: the line of an OBJ reading means nothing
-  // in it.
-  const bool binary = byContent && KindOfInput(bytes) == InputKind::Binary;
-  const auto failure = [&name, binary](const ImportError& importError) {
-    if (binary) {
-      return Failure(ShownInput(name) + ": is binary data, not a Wavefront OBJ model; " +
-                     importError.Message);
+  // What no reader took is named by its kind where that may be why: binary data read as OBJ
+  // first (whose line numbers mean nothing in it), and UTF-16 or CR-only text left to Assimp.
+  const InputKind kind = KindOfInput(bytes);
+  const std::string namedKind =
+      byContent && kind == InputKind::Binary ? "is binary data, not a Wavefront OBJ model"
+      : !obj && !byContent && (kind == InputKind::Utf16Text || kind == InputKind::CrOnlyText)
+          ? WrongInput(kind, WantedInput::WavefrontObj)
+          : "";
+  const auto failure = [&name, &namedKind](const ImportError& importError) {
+    if (!namedKind.empty()) {
+      return Failure(ShownInput(name) + ": " + namedKind + "; " + importError.Message);
     }
     return Failure(ShownInput(name) + ":" +
                    (importError.Line > 0 ? std::to_string(importError.Line) + ":" : "") + " " +
