@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +20,10 @@ namespace {
 constexpr size_t CoarseTriangles = 3000;
 // The model's points that measure each candidate wireframe.
 constexpr size_t MeasuredPoints = 1200;
+// The fewest vertices a part is simplified to when the model is simplified part by part, and
+// the more of a last trial at the largest vertex count.
+constexpr size_t PartVertices = 8;
+constexpr size_t FinePartVertices = 16;
 // How much more an edge between faces at right angles counts than one on a smooth surface.
 constexpr float CreaseWeight = 0.5f;
 
@@ -92,11 +97,20 @@ class Fitter {
     }
     BuildCoarse();
 
-    // The best of the trials, then bettered by trading edges.
+    // The best of the trials, then bettered by trading edges. Trials part by part that give
+    // every part the same share make the same surface, which is tried once.
     Trial bestTrial;
     Choice bestChoice;
-    for (const auto& [target, byPart] : Trials()) {
-      Trial trial = Candidates(target, byPart);
+    std::set<std::pair<size_t, std::vector<size_t>>> tried;
+    const auto isNew = [&](size_t target, size_t partFloor) {
+      // The lines are clustered after the target, the faces only after the shares.
+      const size_t lines = clean_.Lines.empty() ? 0 : target;
+      return partFloor == 0 || tried.emplace(lines, PartShares(target, partFloor)).second;
+    };
+    const std::vector<std::pair<size_t, size_t>> trials = Trials();
+    for (const auto& [target, partFloor] : trials) {
+      if (!isNew(target, partFloor)) continue;
+      Trial trial = Candidates(target, partFloor);
       const Choice choice = Choose(trial, Distances(trial));
       if (!choice.Taken.empty() && (bestChoice.Taken.empty() || choice.Mean < bestChoice.Mean)) {
         bestChoice = choice;
@@ -104,6 +118,20 @@ class Fitter {
       }
     }
     if (!bestChoice.Taken.empty()) Improve(bestTrial, Distances(bestTrial), bestChoice);
+    // Parts of few vertices each are drawn by chains, a vertex an edge; with more of each
+    // part's points to choose from, the chains come nearer to thin parts such as a spider's
+    // legs. That surface replaces the best only when it ends nearer, after its own trades.
+    const size_t fineTarget = trials.back().first;
+    if (partSize_.size() > 1 && isNew(fineTarget, FinePartVertices)) {
+      Trial trial = Candidates(fineTarget, FinePartVertices);
+      const std::vector<float> distance = Distances(trial);
+      Choice choice = Choose(trial, distance);
+      if (!choice.Taken.empty()) Improve(trial, distance, choice);
+      if (!choice.Taken.empty() && (bestChoice.Taken.empty() || choice.Mean < bestChoice.Mean)) {
+        bestChoice = std::move(choice);
+        bestTrial = std::move(trial);
+      }
+    }
     std::vector<std::array<uint32_t, 2>> best;
     for (const uint32_t e : bestChoice.Taken)
       best.push_back({bestTrial.Edges[e].A, bestTrial.Edges[e].B});
@@ -246,8 +274,9 @@ class Fitter {
   }
 
   // Simplified surfaces are tried at these vertex counts; more vertices than the limit give
-  // the choice of edges room to leave some out.
-  std::vector<std::pair<size_t, bool>> Trials() const {
+  // the choice of edges room to leave some out. Each is a target and the fewest vertices of
+  // a part when the parts are simplified one by one, 0 for the model as a whole.
+  std::vector<std::pair<size_t, size_t>> Trials() const {
     const double v = static_cast<double>(options_.MaxVertices);
     const double fromEdges = (static_cast<double>(options_.MaxEdges) + 6) / 3;
     std::vector<size_t> counts;
@@ -256,10 +285,10 @@ class Fitter {
     }
     std::sort(counts.begin(), counts.end());
     counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
-    std::vector<std::pair<size_t, bool>> trials;
+    std::vector<std::pair<size_t, size_t>> trials;
     for (const size_t count : counts) {
-      trials.emplace_back(count, false);
-      if (partSize_.size() > 1) trials.emplace_back(count, true);
+      trials.emplace_back(count, 0);
+      if (partSize_.size() > 1) trials.emplace_back(count, PartVertices);
     }
     return trials;
   }
@@ -292,26 +321,36 @@ class Fitter {
     return best;
   }
 
-  // The coarse surface simplified as a whole, or part by part with shares of the vertices
-  // after their shares of the model's points: a model of thin parts loses them first when
-  // simplified as a whole, as they cost the least error.
-  std::vector<uint32_t> SimplifiedTo(size_t target, bool byPart) const {
-    if (!byPart) return SimplifiedTo(coarse_, target);
+  // Per part, its share of `target` vertices after its share of the model's points, and at
+  // least `partFloor` (or all its points): a part of a few points, a box, is its own
+  // simplest shape.
+  std::vector<size_t> PartShares(size_t target, size_t partFloor) const {
+    const double total = static_cast<double>(clean_.Points.size());
+    std::vector<size_t> shares(partSize_.size());
+    for (size_t part = 0; part < partSize_.size(); ++part) {
+      shares[part] = std::max<size_t>(
+          std::min<size_t>(partFloor, partSize_[part]),
+          static_cast<size_t>(std::lround(static_cast<double>(target) *
+                                          static_cast<double>(partSize_[part]) / total)));
+    }
+    return shares;
+  }
+
+  // The coarse surface simplified as a whole (partFloor 0), or part by part with the shares
+  // of PartShares: a model of thin parts loses them first when simplified as a whole, as they
+  // cost the least error.
+  std::vector<uint32_t> SimplifiedTo(size_t target, size_t partFloor) const {
+    if (partFloor == 0) return SimplifiedTo(coarse_, target);
     std::vector<std::vector<uint32_t>> ofPart(partSize_.size());
     for (size_t t = 0; t + 2 < coarse_.Triangles.size(); t += 3) {
       auto& own = ofPart[part_[coarse_.Point[coarse_.Triangles[t]]]];
       for (int i = 0; i < 3; ++i) own.push_back(coarse_.Point[coarse_.Triangles[t + i]]);
     }
-    const double total = static_cast<double>(clean_.Points.size());
+    const std::vector<size_t> shares = PartShares(target, partFloor);
     std::vector<uint32_t> triangles;
     for (const uint32_t part : partRank_) {
       if (ofPart[part].empty()) continue;
-      // A part of a few points, a box, is its own simplest shape.
-      const auto share = std::max<size_t>(
-          std::min<size_t>(8, partSize_[part]),
-          static_cast<size_t>(std::lround(static_cast<double>(target) *
-                                          static_cast<double>(partSize_[part]) / total)));
-      const std::vector<uint32_t> own = SimplifiedTo(Compact(ofPart[part]), share);
+      const std::vector<uint32_t> own = SimplifiedTo(Compact(ofPart[part]), shares[part]);
       triangles.insert(triangles.end(), own.begin(), own.end());
     }
     return triangles;
@@ -328,9 +367,9 @@ class Fitter {
     std::vector<bool> LoopOnly;
   };
 
-  Trial Candidates(size_t target, bool byPart) const {
+  Trial Candidates(size_t target, size_t partFloor) const {
     Trial trial;
-    std::vector<uint32_t> triangles = SimplifiedTo(target, byPart);
+    std::vector<uint32_t> triangles = SimplifiedTo(target, partFloor);
 
     // Parts the simplified surface lost get the triangles of their own simplification.
     std::vector<bool> present(partSize_.size(), false);

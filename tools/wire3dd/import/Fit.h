@@ -25,7 +25,9 @@ struct FitReport {
 // CleanMesh), every vertex one of the mesh's own points.
 //
 // The faces are simplified by quadric error collapses (meshoptimizer; its sloppy clustering
-// where the collapses stop short), to several vertex counts around the limit. From each
+// where the collapses stop short), to several vertex counts around the limit, as a whole and,
+// for a model of several parts, part by part with at least 8 vertices for each (and once
+// with 16, for models of many small parts). From each
 // simplified surface the edges are chosen one by one: first a loop of three edges for every
 // part (the largest parts first, as many as the limits hold), then always the edge that
 // brings the model's points nearest to the wireframe, weighted towards creases and
@@ -33,6 +35,10 @@ struct FitReport {
 // outlines the turning model). Edges between faces of one plane are never chosen. Of the
 // candidates the one nearest to the model wins. Line segments are clustered on a grid and
 // compete with the surface's edges.
+//
+// A model of many small parts uses fewer edges than MaxEdges where its vertices run out
+// first: each part is drawn by a few vertices, and a few vertices have few edges between
+// them, a chain or a triangle; a spider's legs take a vertex an edge.
 //
 // False, with the reason, when nothing of the mesh can be drawn within the limits.
 bool FitWireframe(const Mesh& clean, const FitOptions& options, Wireframe& fitted,
