@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -266,6 +267,34 @@ TEST(Float48Test, FaultsGiveTheirDefinedResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.value.ToBytes(), c.expected.ToBytes());
+  }
+}
+
+// The way in from long double, which the importer takes every coordinate through: to the
+// nearest Float48, an exact half to the larger magnitude. The halves of the first two cases and
+// of the scaled one have an even significand below them, so rounding halves to even would give
+// the lower value.
+TEST(Float48Test, LongDoublesRoundToTheNearestWithHalvesAwayFromZero) {
+  const auto power = [](int k) { return std::ldexp(1.0L, k); };
+  struct Case {
+    const char* name;
+    long double value;
+    Float48 expected;
+  };
+  const Case cases[] = {
+      {"1 + 2^-40, half a last place above 1", 1 + power(-40), Float48::FromParts(false, 129, 1)},
+      {"-(1 + 2^-40)", -(1 + power(-40)), Float48::FromParts(true, 129, 1)},
+      {"just below that half", 1 + power(-40) - power(-62), Float48::FromParts(false, 129, 0)},
+      {"just above it", 1 + power(-40) + power(-62), Float48::FromParts(false, 129, 1)},
+      // 3 is 1.5 * 2^1, so its last place is 2^-38 and 9 * 2^-39 is 4.5 of them: what a factor
+      // of 3 (--size 3 on a model 1 long) makes of a coordinate 1 + 3 * 2^-39 from the centre.
+      {"(1 + 3 * 2^-39) * 3", (1 + 3 * power(-39)) * 3,
+       Float48::FromParts(false, 130, (uint64_t{1} << 38) + 5)},
+      {"2 - 2^-40, a half that carries into the exponent", 2 - power(-40), Float48(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Float48::FromLongDouble(c.value).ToBytes(), c.expected.ToBytes());
   }
 }
 
