@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,11 +29,12 @@ bool StillRunning(pid_t pid) {
          info.si_pid == 0;
 }
 
-size_t LinesIn(const fs::path& file) {
+// The frame log: the clock's reading at the start of every pause, in nanoseconds.
+std::vector<int64_t> Readings(const fs::path& file) {
   std::ifstream in(file);
-  size_t lines = 0;
-  for (std::string line; std::getline(in, line);) ++lines;
-  return lines;
+  std::vector<int64_t> readings;
+  for (std::string line; std::getline(in, line);) readings.push_back(std::stoll(line));
+  return readings;
 }
 
 TEST(InterruptedCallsTest, SignalsThatDoNotEndTheDemoNeitherEndNorStopItsFrames) {
@@ -76,7 +78,15 @@ TEST(InterruptedCallsTest, SignalsThatDoNotEndTheDemoNeitherEndNorStopItsFrames)
     const RunResult result = child.Wait();
     EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
     // About 400 ms passed, at 8 ms a frame; a stopped demo draws nothing while stopped.
-    EXPECT_GT(LinesIn(dir.Path() / "frames"), 10u);
+    const std::vector<int64_t> readings = Readings(dir.Path() / "frames");
+    EXPECT_GT(readings.size(), 10u);
+    // However often a signal cut a pause short, it was slept to its end: the readings are at
+    // least 8 ms apart.
+    size_t shortPauses = 0;
+    for (size_t i = 1; i < readings.size(); ++i) {
+      if (readings[i] - readings[i - 1] < 8'000'000) ++shortPauses;
+    }
+    EXPECT_EQ(shortPauses, 0u) << "of " << readings.size() - 1 << " pauses";
     if (c.signals.front() == SIGUSR1) {
       int seen = 0;
       ASSERT_EQ(std::sscanf(result.Err.c_str(), "signals %d", &seen), 1) << result.Err;
