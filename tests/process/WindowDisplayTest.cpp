@@ -273,6 +273,16 @@ class WindowDisplayTest : public ::testing::Test {
   }
 
   // Starts openbox and waits until it manages the screen; false where it is not installed.
+  //
+  // Openbox names its check window (_NET_SUPPORTING_WM_CHECK) early, before it reads its
+  // configuration, looks at the windows already there and enters its event loop. A window
+  // mapped in between may never be managed: the map request is taken off the connection into
+  // openbox's own queue while it looks, and its loop only wakes for events still on the
+  // connection, so openbox sleeps with the request unanswered and the demo waits in
+  // SDL_ShowWindow for a map that never comes. The window manager therefore counts as started
+  // once its event loop has answered: asked for the frame extents of a window not yet mapped
+  // (_NET_REQUEST_FRAME_EXTENTS), it sets them on that window. Each request not yet answered
+  // is sent anew, as a new event wakes a loop that slept through the first.
   bool StartWindowManager() {
     if (!FindProgram("openbox")) return false;
     RunOptions options = ProgramOptions(
@@ -280,19 +290,35 @@ class WindowDisplayTest : public ::testing::Test {
     options.Directory = directory_->Path();
     windowManager_.emplace(options);
     Display* x = server_->Connection();
-    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window root = DefaultRootWindow(x);
+    const Window unmapped = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = unmapped;
+    request.xclient.message_type = XInternAtom(x, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    const Atom extents = XInternAtom(x, "_NET_FRAME_EXTENTS", False);
     const auto deadline = Clock::now() + Patience;
-    while (Clock::now() < deadline && windowManager_->Running()) {
-      Atom type = 0;
-      int format = 0;
-      unsigned long items = 0, left = 0;
-      unsigned char* value = nullptr;
-      XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, AnyPropertyType, &type,
-                         &format, &items, &left, &value);
-      if (value != nullptr) XFree(value);
-      if (items > 0) return true;
-      std::this_thread::sleep_for(20ms);
+    bool answered = false;
+    while (!answered && Clock::now() < deadline && windowManager_->Running()) {
+      XSendEvent(x, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+      XFlush(x);
+      for (int wait = 0; wait < 10 && !answered; ++wait) {
+        std::this_thread::sleep_for(20ms);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* value = nullptr;
+        XGetWindowProperty(x, unmapped, extents, 0, 4, False, AnyPropertyType, &type, &format,
+                           &items, &left, &value);
+        if (value != nullptr) XFree(value);
+        answered = items == 4;
+      }
     }
+    XDestroyWindow(x, unmapped);
+    XSync(x, False);
+    if (answered) return true;
+    windowManager_->Running();
     ADD_FAILURE() << "openbox did not start: " << windowManager_->Err();
     return false;
   }
