@@ -224,7 +224,8 @@ class WindowDisplayTest : public ::testing::Test {
 
   // Starts the demo with the window forced and waits until its window shows the banner.
   // Leaks are not reported for it: SDL's system libraries (D-Bus, the GL driver) keep memory
-  // to the end of the process, which the demo cannot free.
+  // to the end of the process, which the demo cannot free. Its failures are fatal: a test
+  // calls it through ASSERT_NO_FATAL_FAILURE, so that it does not go on without a window.
   void StartDemo() {
     const char* asan = std::getenv("ASAN_OPTIONS");
     RunOptions options = ProgramOptions(
@@ -241,7 +242,7 @@ class WindowDisplayTest : public ::testing::Test {
       window_ = FindWindow();
       if (window_ == 0) std::this_thread::sleep_for(20ms);
     }
-    ASSERT_NE(window_, 0u) << "no window named wiredemo";
+    ASSERT_NE(window_, 0u) << "no window named wiredemo; the demo wrote: \"" << Output() << "\"";
     ASSERT_TRUE(WaitForBanner()) << BannerFaults(Capture(), CurrentPlacement());
   }
 
@@ -418,7 +419,7 @@ class WindowDisplayTest : public ::testing::Test {
 };
 
 TEST_F(WindowDisplayTest, OpensAtTheLargestWholeScaleWithTheBannerCrispInWhite) {
-  StartDemo();
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
   const Screenshot shot = Capture();
   // 1280 x 1024 holds the screen twice over but not three times.
   EXPECT_EQ(shot.Width, 1280);
@@ -430,7 +431,7 @@ TEST_F(WindowDisplayTest, OpensAtTheLargestWholeScaleWithTheBannerCrispInWhite) 
 // starts no thread of its own: the demo keeps to its one thread, with no software GL driver's
 // threads left idle for the whole run.
 TEST_F(WindowDisplayTest, ShowsItsPicturesWithOneThread) {
-  StartDemo();
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
   int threads = 0;
   for ([[maybe_unused]] const auto& task :
        fs::directory_iterator("/proc/" + std::to_string(demo_->Pid()) + "/task")) {
@@ -440,14 +441,14 @@ TEST_F(WindowDisplayTest, ShowsItsPicturesWithOneThread) {
 }
 
 TEST_F(WindowDisplayTest, AKeyEndsTheDemoWithinASecond) {
-  StartDemo();
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
   Type("a");
   EXPECT_EQ(demo_->WaitForExit(1s), 0) << Output();
 }
 
 TEST_F(WindowDisplayTest, AltEnterAndModifiersAloneDoNotEndIt) {
   UseStillPicture();
-  StartDemo();
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
   Type("alt+Return");
   Type("shift");
   std::this_thread::sleep_for(1s);
@@ -462,7 +463,7 @@ TEST_F(WindowDisplayTest, AltEnterAndModifiersAloneDoNotEndIt) {
 TEST_F(WindowDisplayTest, AltEnterTogglesFullScreenAndBackUnderAWindowManager) {
   if (!StartWindowManager()) GTEST_SKIP() << "openbox is not installed";
   UseStillPicture();
-  StartDemo();
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
   Type("alt+Return");
   // The whole 1280 x 1024 screen, the picture at 2x between black bands of 32 rows.
   EXPECT_EQ(WaitForSize(1280, 1024), std::make_pair(1280, 1024));
@@ -477,14 +478,14 @@ TEST_F(WindowDisplayTest, AltEnterTogglesFullScreenAndBackUnderAWindowManager) {
 }
 
 TEST_F(WindowDisplayTest, ClosingTheWindowEndsTheDemoNormally) {
-  StartDemo();
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
   RequestClose();
   EXPECT_EQ(demo_->WaitForExit(1s), 0) << Output();
 }
 
 TEST_F(WindowDisplayTest, ResizedWindowShowsThePictureAgainAtAWholeScaleWithBlackBorders) {
   UseStillPicture();
-  StartDemo();
+  ASSERT_NO_FATAL_FAILURE(StartDemo());
   // 1100 x 700 holds the screen once, with borders of 230 and 110 pixels.
   XDoTool({"windowsize", "--sync", std::to_string(window_), "1100", "700"});
   ASSERT_TRUE(WaitForBanner()) << BannerFaults(Capture(), CurrentPlacement());
