@@ -286,19 +286,24 @@ void SteepWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
   }
 }
 
-// The steps of a line along its major axis and from one minor coordinate to the next, by
-// (dx < 0) | (dy < 0) << 1 | (|dx| >= |dy|) << 2. From the end with the smaller major
-// coordinate the minor coordinate grows exactly when dx and dy have the same sign; where it
-// does not change at all, which way it would go makes no difference.
+// How a line on the screen is walked, by (dx < 0) | (dy < 0) << 1 | (|dx| >= |dy|) << 2: the
+// steps along its major axis and from one minor coordinate to the next, whether it starts
+// from its second end (the one with the smaller major coordinate), as a mask, and its Tie.
+// From the end with the smaller major coordinate the minor coordinate grows exactly when dx
+// and dy have the same sign; where it does not change at all, which way it would go makes no
+// difference.
 struct Orientation {
   int32_t MajorStride, MinorDelta;
+  int32_t FromSecond, Tie;
 };
 constexpr std::array<Orientation, 8> Orientations = [] {
   std::array<Orientation, 8> table{};
   for (int bits = 0; bits < 8; ++bits) {
     const bool xFalls = bits & 1, yFalls = bits & 2, alongX = bits & 4;
+    const bool grows = xFalls == yFalls;
     const int32_t minorStride = alongX ? Framebuffer::Width : 1;
-    table[bits] = {alongX ? 1 : Framebuffer::Width, xFalls == yFalls ? minorStride : -minorStride};
+    table[bits] = {alongX ? 1 : Framebuffer::Width, grows ? minorStride : -minorStride,
+                   (alongX ? xFalls : yFalls) ? -1 : 0, grows ? 1 : 0};
   }
   return table;
 }();
@@ -313,18 +318,16 @@ inline void DrawWholeLine(Framebuffer& frame, int32_t x1, int32_t y1, int32_t x2
   const uint32_t xFalls = static_cast<uint32_t>(dx) >> 31, yFalls = static_cast<uint32_t>(dy) >> 31;
   const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   const bool alongX = adx >= ady;
-  const Orientation o = Orientations[xFalls | yFalls << 1 | uint32_t{alongX} << 2];
-  // From the end with the smaller major coordinate: all ones where that is the second.
-  const int32_t fromSecond = -static_cast<int32_t>(alongX ? xFalls : yFalls);
+  const Orientation& o = Orientations[xFalls | yFalls << 1 | uint32_t{alongX} << 2];
   const int32_t first = y1 * Stride + x1;
-  const ptrdiff_t index = first + ((y2 * Stride + x2 - first) & fromSecond);
+  const ptrdiff_t index = first + ((y2 * Stride + x2 - first) & o.FromSecond);
   const int32_t dMajor = alongX ? adx : ady;
   const int32_t dMinor = alongX ? ady : adx;
-  const int32_t tie = static_cast<int32_t>(1 ^ xFalls ^ yFalls);  // the minor coordinate grows
   if (dMajor >= ShortLine) {
-    return DrawLongWholeLine(frame, index, dMajor, dMinor, tie, o.MajorStride, o.MinorDelta, color);
+    return DrawLongWholeLine(frame, index, dMajor, dMinor, o.Tie, o.MajorStride, o.MinorDelta,
+                             color);
   }
-  ShortWalk(frame, WholeLine{index, dMajor, dMinor, tie, o.MajorStride, o.MinorDelta}, color);
+  ShortWalk(frame, WholeLine{index, dMajor, dMinor, o.Tie, o.MajorStride, o.MinorDelta}, color);
 }
 
 // Clipping only narrows the range of steps: the entry run and its error term are computed
