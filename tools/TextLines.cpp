@@ -47,3 +47,7 @@ std::string Shortened(std::string_view word, size_t most) {
   if (word.size() > most) text += "...";
   return text;
 }
+
+std::string Counted(size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}

@@ -44,6 +44,9 @@ std::vector<std::string_view> SplitWords(std::string_view line);
 // "word", in double quotes.
 std::string Quoted(std::string_view word);
 
+// A count with its noun, "1 edge" or "2 edges".
+std::string Counted(size_t count, std::string_view one, std::string_view many);
+
 // The word cut to its first `most` characters, with "..." after a cut one, so that a hostile
 // word cannot make a message huge.
 std::string Shortened(std::string_view word, size_t most = 40);

@@ -307,7 +307,7 @@ TEST(Wire3ddTargetsTest, StandardStreamsStandForADash) {
   const RunResult imported = RunProgram(import);
   EXPECT_EQ(imported.ShellStatus(), 0) << imported.Describe();
   EXPECT_EQ(imported.Out.size(), model.size());
-  EXPECT_EQ(imported.Err, "standard output: 2 vertices, 1 edges\n");
+  EXPECT_EQ(imported.Err, "standard output: 2 vertices, 1 edge\n");
   EXPECT_EQ(NamesUnder(dir.Path()), (std::vector<std::string>{"M.3DD", "line.obj", "m.txt"}));
 }
 

@@ -660,7 +660,7 @@ TEST(Wire3ddTest, ImportCountsTheLinesItIgnores) {
   const RunResult result = Tool({"import", "m.obj", "-o", "M.3DD"}, dir);
   EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
   EXPECT_EQ(result.Out,
-            "M.3DD: 2 vertices, 1 edges\n"
+            "M.3DD: 2 vertices, 1 edge\n"
             "m.obj: 5 lines ignored: 1 \"mtllib\", 1 \"usemtl\", 1 \"vn\", 2 \"vt\"\n");
 }
 

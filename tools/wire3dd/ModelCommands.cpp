@@ -494,8 +494,9 @@ int RunImportCommand(const ImportCommandOptions& options) {
     if (mesh.Objects.empty()) std::cout << ShownInput(name) << ": the model names no objects\n";
     for (const NamedObject& object : mesh.Objects) {
       std::cout << std::string(2 * static_cast<size_t>(object.Depth), ' ') << Shown(object.Name)
-                << ": " << object.Faces << " faces, " << object.Lines << " lines, " << object.Points
-                << " vertices\n";
+                << ": " << Counted(object.Faces, "face", "faces") << ", "
+                << Counted(object.Lines, "line", "lines") << ", "
+                << Counted(object.Points, "vertex", "vertices") << "\n";
     }
     std::cout.flush();
     return std::cout ? ExitSuccess : Failure("standard output cannot be written");
@@ -520,7 +521,8 @@ int RunImportCommand(const ImportCommandOptions& options) {
   if (report.Fitted) {
     told << DescribeFit(report, model.Vertices.size(), model.Edges.size()) << "\n";
   } else {
-    told << model.Vertices.size() << " vertices, " << model.Edges.size() << " edges\n";
+    told << Counted(model.Vertices.size(), "vertex", "vertices") << ", "
+         << Counted(model.Edges.size(), "edge", "edges") << "\n";
   }
   if (!report.IgnoredLines.empty()) {
     size_t lines = 0;
@@ -529,8 +531,8 @@ int RunImportCommand(const ImportCommandOptions& options) {
       lines += count;
       kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " + Quoted(element);
     }
-    told << ShownInput(name) << ": " << lines << (lines == 1 ? " line" : " lines")
-         << " ignored: " << kinds << "\n";
+    told << ShownInput(name) << ": " << Counted(lines, "line", "lines") << " ignored: " << kinds
+         << "\n";
   }
   if (options.Slot) {
     told << ShownOutput(target) << ": " << UnitsAcross(model) << " units across, sized for "
@@ -569,9 +571,9 @@ int RunExportCommand(const ExportCommandOptions& options) {
   if (!report) return ExitFailure;
   const ModelText& model = report->Model;
   std::string error;
-  std::string obj = "# " + Shown(name) +
-                    ", exported by wire3dd: " + std::to_string(model.Vertices.size()) +
-                    " vertices, " + std::to_string(model.Edges.size()) + " edges\n";
+  std::string obj = "# " + Shown(name) + ", exported by wire3dd: " +
+                    Counted(model.Vertices.size(), "vertex", "vertices") + ", " +
+                    Counted(model.Edges.size(), "edge", "edges") + "\n";
   for (const Point3D& p : model.Vertices) obj += "v " + PointText(p) + "\n";
   // The ends as the demo reads them: their whole parts.
   for (const auto& edge : model.Edges) {

@@ -9,6 +9,7 @@
 #include "AssimpImport.h"
 #include "CommandLine.h"
 #include "ObjImport.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool Fail(ImportError& error, std::string message) {
 }
 
 std::string Counts(size_t vertices, size_t edges) {
-  return std::to_string(vertices) + " vertices and " + std::to_string(edges) + " edges";
+  return Counted(vertices, "vertex", "vertices") + " and " + Counted(edges, "edge", "edges");
 }
 
 std::string Percent(double share) {
@@ -224,8 +225,8 @@ bool ImportModel(const Importer& importer, std::string_view bytes, const ImportO
 }
 
 std::string DescribeFit(const ImportReport& report, size_t vertices, size_t edges) {
-  return std::to_string(report.Vertices) + " vertices, " + std::to_string(report.Edges) +
-         " edges \u2192 " + std::to_string(vertices) + " vertices, " + std::to_string(edges) +
-         " edges; largest deviation " + Percent(report.Fit.Deviation.Largest) +
-         " of the model's size";
+  return Counted(report.Vertices, "vertex", "vertices") + ", " +
+         Counted(report.Edges, "edge", "edges") + " \u2192 " +
+         Counted(vertices, "vertex", "vertices") + ", " + Counted(edges, "edge", "edges") +
+         "; largest deviation " + Percent(report.Fit.Deviation.Largest) + " of the model's size";
 }
