@@ -139,7 +139,7 @@ void InputFile::Close() {
   writerDue_ = false;
 }
 
-std::string StandardInputPath(uint64_t limit) {
+std::string StandardInputPath([[maybe_unused]] uint64_t limit) {
   static std::string path;
   if (!path.empty()) return path;
   path = "/dev/stdin";

@@ -91,7 +91,9 @@ TEST(TerminalPacingTest, PicturesFitTheLinkAndItsQueueStaysShort) {
     EXPECT_LE(figures.bytesPerSecond, c.rate);
     // A key is answered within 50 ms: no more than that is ever queued ahead of the restore.
     EXPECT_LE(figures.longestQueue, std::max(c.rate * 0.05, 2.0 * c.pictureBytes));
-    if (c.rate > 1e6) EXPECT_EQ(pacing.Rate(), 0);
+    if (c.rate > 1e6) {
+      EXPECT_EQ(pacing.Rate(), 0);
+    }
     if (c.rate < 1e6 && c.bytes < 0.9 * 61 * c.pictureBytes) {
       EXPECT_NEAR(pacing.Rate(), c.rate, c.rate * 0.2);
       EXPECT_LE(figures.longestQueue, c.rate * 0.05);

@@ -15,7 +15,7 @@ TEST(PlayCommandTest, PlayTakesUpToTwoModelsADisplayAFrameCountAndAScreenshot) {
     PlayCommandOptions expected = {};
   } cases[] = {
       {"nothing: the shipped models until a key", {}, nullptr},
-      {"one model", {"A.3DD"}, nullptr, {false, "A.3DD"}},
+      {"one model", {"A.3DD"}, nullptr, {false, "A.3DD", "", "", 0, ""}},
       {"both, a display, frames and a screenshot",
        {"A.3DD", "B.3DD", "--display=terminal", "--frames", "90", "--screenshot", "S.PNG"},
        nullptr,

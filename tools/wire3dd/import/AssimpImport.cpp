@@ -441,7 +441,10 @@ bool ParseWithAssimpWithin(std::string_view bytes, const ImportOptions& options,
 }
 
 bool AssimpReadsExtension(const std::string& extension) {
-  return !extension.empty() && Assimp::Importer().IsExtensionSupported("." + Lower(extension));
+  if (extension.empty()) return false;
+  std::string dotted = ".";
+  dotted += Lower(extension);
+  return Assimp::Importer().IsExtensionSupported(dotted);
 }
 
 std::string AssimpExtensions() {

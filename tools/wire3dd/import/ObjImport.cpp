@@ -101,8 +101,11 @@ class ObjReader {
   }
 
   size_t ListingOf(const std::string& name, int depth) {
-    const std::string key =
-        std::to_string(depth) + (depth > 0 ? listed_[object_].Name : "") + '\n' + name;
+    // Appended, not joined with +, which GCC 12 misreads as an overlapping copy.
+    std::string key = std::to_string(depth);
+    if (depth > 0) key += listed_[object_].Name;
+    key += '\n';
+    key += name;
     const auto [at, added] = listedAt_.try_emplace(key, listed_.size());
     if (added) listed_.push_back({name, depth, {}, 0, 0});
     return at->second;
