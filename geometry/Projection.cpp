@@ -31,10 +31,30 @@ const ScreenScale& CurrentScale() {
   return scale;
 }
 
+inline ScreenPoint Project(const Point3D& p, const ScreenScale& k) {
+  const Float48 f = ViewDistance / (ViewDistance - p.Z);
+  return {ScreenCoordinate(MaxX, (f * p.X) * k.X), ScreenCoordinate(MaxY, ((-p.Y) * f) * k.Y)};
+}
+
 }  // namespace
 
-ScreenPoint ProjectPoint(const Point3D& p) {
-  const Float48 f = ViewDistance / (ViewDistance - p.Z);
+ScreenPoint ProjectPoint(const Point3D& p) { return Project(p, CurrentScale()); }
+
+// One point's operations form a single chain, each waiting for the one before; two chains
+// side by side in the code keep the processor busy while either waits. Each point's values
+// are the ones ProjectPoint forms, operation for operation.
+void ProjectPoints(const Point3D* points, int count, ScreenPoint* out) {
   const ScreenScale& k = CurrentScale();
-  return {ScreenCoordinate(MaxX, (f * p.X) * k.X), ScreenCoordinate(MaxY, ((-p.Y) * f) * k.Y)};
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    const Point3D& p = points[i];
+    const Point3D& q = points[i + 1];
+    const Float48 f = ViewDistance / (ViewDistance - p.Z);
+    const Float48 g = ViewDistance / (ViewDistance - q.Z);
+    const Float48 px = (f * p.X) * k.X, qx = (g * q.X) * k.X;
+    const Float48 py = ((-p.Y) * f) * k.Y, qy = ((-q.Y) * g) * k.Y;
+    out[i] = {ScreenCoordinate(MaxX, px), ScreenCoordinate(MaxY, py)};
+    out[i + 1] = {ScreenCoordinate(MaxX, qx), ScreenCoordinate(MaxY, qy)};
+  }
+  if (i < count) out[i] = Project(points[i], k);
 }

@@ -15,3 +15,5 @@ extern uint16_t MaxY;
 // offset whose coordinate is not 0 rounds to INT32_MAX or INT32_MIN; their low 16 bits are -1
 // and 0, so the point lands on the screen centre or one pixel before it on each axis.
 ScreenPoint ProjectPoint(const Point3D& p);
+// ProjectPoint of each of count points, the same bits, two points at a time.
+void ProjectPoints(const Point3D* points, int count, ScreenPoint* out);

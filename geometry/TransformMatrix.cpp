@@ -76,9 +76,19 @@ void TransformMatrix::RotateX(Float48 degrees) { TurnPlane(M, 1, 2, degrees); }
 void TransformMatrix::RotateY(Float48 degrees) { TurnPlane(M, 2, 0, degrees); }
 void TransformMatrix::RotateZ(Float48 degrees) { TurnPlane(M, 0, 1, degrees); }
 
+namespace {
+
 // The sums are formed in this order, so every machine rounds them alike.
-Point3D TransformMatrix::TransformPoint(const Point3D& p) const {
-  return {((p.X * M[0] + p.Y * M[3]) + p.Z * M[6]) + M[9],
-          ((p.X * M[1] + p.Y * M[4]) + p.Z * M[7]) + M[10],
-          ((p.X * M[2] + p.Y * M[5]) + p.Z * M[8]) + M[11]};
+inline Point3D Map(const std::array<Float48, 12>& m, const Point3D& p) {
+  return {((p.X * m[0] + p.Y * m[3]) + p.Z * m[6]) + m[9],
+          ((p.X * m[1] + p.Y * m[4]) + p.Z * m[7]) + m[10],
+          ((p.X * m[2] + p.Y * m[5]) + p.Z * m[8]) + m[11]};
+}
+
+}  // namespace
+
+Point3D TransformMatrix::TransformPoint(const Point3D& p) const { return Map(M, p); }
+
+void TransformMatrix::TransformPoints(const Point3D* in, int count, Point3D* out) const {
+  for (int i = 0; i < count; ++i) out[i] = Map(M, in[i]);
 }

@@ -33,4 +33,6 @@ struct TransformMatrix {
   void RotateZ(Float48 degrees);
 
   Point3D TransformPoint(const Point3D& p) const;
+  // TransformPoint of each of count points, the same bits, without a call for every point.
+  void TransformPoints(const Point3D* in, int count, Point3D* out) const;
 };

@@ -1,8 +1,9 @@
-// TransformPoint, the matrix edits and ProjectPoint bit for bit against the same formulas
-// worked out with GNU MPFR by the format's rounding: the sums in the order shown, the
-// products grouped as the projection groups them. Regrouping changes only the last bits, so
-// the matrices and points are random with every entry non-zero, and the projection is also
-// given points found where the grouping decides which pixel a coordinate rounds to.
+// TransformPoint, the matrix edits and ProjectPoint, and their forms for many points at once,
+// bit for bit against the same formulas worked out with GNU MPFR by the format's rounding:
+// the sums in the order shown, the products grouped as the projection groups them.
+// Regrouping changes only the last bits, so the matrices and points are random with every
+// entry non-zero, and the projection is also given points found where the grouping decides
+// which pixel a coordinate rounds to.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -223,14 +224,52 @@ TEST_F(TransformExactTest, ProjectPointGroupsTheProductsAsTheRuleDoes) {
   }
   // The search must have found points for every other grouping on both axes.
   for (const int count : otherGroupings) ASSERT_GT(count, 3);
-  for (const Found& c : found) {
+  // ProjectPoints is given them all at once, so each comes first and second of a pair.
+  std::vector<Point3D> points;
+  for (const Found& c : found) points.push_back(c.point);
+  points.insert(points.begin() + 1, Origin);
+  std::vector<ScreenPoint> pixels(points.size());
+  ProjectPoints(points.data(), static_cast<int>(points.size()), pixels.data());
+  for (size_t i = 0; i < found.size(); ++i) {
+    const Found& c = found[i];
     const ScreenPoint pixel = ProjectPoint(c.point);
     const ScreenPoint expected = ReferenceProject(c.point, 639, 479);
-    Check(pixel, expected,
-          Mismatch("ProjectPoint of " + Describe(c.point) + " (where " + c.grouping + " differs)",
-                   pixel, expected));
+    const std::string where = Describe(c.point) + " (where " + c.grouping + " differs)";
+    Check(pixel, expected, Mismatch("ProjectPoint of " + where, pixel, expected));
+    const ScreenPoint batch = pixels[i == 0 ? 0 : i + 1];
+    Check(batch, expected, Mismatch("ProjectPoints of " + where, batch, expected));
   }
   EXPECT_EQ(mismatches_, 0) << "of " << found.size() << " points";
+}
+
+// The mappings of many points at once give each point's bits of the one-point forms, for
+// every count up to a few pairs and the odd point left at the end, eye plane included.
+TEST_F(TransformExactTest, ManyPointsAtOnceMatchTheFormulas) {
+  Values values(0x6D616E79);
+  for (int round = 0; round < 400; ++round) {
+    TransformMatrix m;
+    m.M = values.Entries(-4, 8);
+    const int count = 1 + round % 7;
+    std::vector<Point3D> points(count);
+    for (Point3D& p : points) p = values.Point(-4, 8);
+    std::vector<Point3D> mapped(count);
+    m.TransformPoints(points.data(), count, mapped.data());
+    // The last one lies on the eye plane now and then.
+    if (round % 5 == 0) mapped[count - 1].Z = ViewDistance;
+    std::vector<ScreenPoint> pixels(count);
+    ProjectPoints(mapped.data(), count, pixels.data());
+    for (int i = 0; i < count; ++i) {
+      const std::string which = " of point " + std::to_string(i + 1) + " of " +
+                                std::to_string(count) + ", " + Describe(points[i]);
+      const Point3D expected = ReferenceMap(m.M, points[i]);
+      if (!(round % 5 == 0 && i == count - 1)) {
+        Check(mapped[i], expected, Mismatch("TransformPoints" + which, mapped[i], expected));
+      }
+      const ScreenPoint expectedPixel = ReferenceProject(mapped[i], 639, 479);
+      Check(pixels[i], expectedPixel, Mismatch("ProjectPoints" + which, pixels[i], expectedPixel));
+    }
+  }
+  EXPECT_EQ(mismatches_, 0);
 }
 
 }  // namespace
