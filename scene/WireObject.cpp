@@ -21,9 +21,9 @@ int WireObject::EdgesInUse() const {
 
 void WireObject::Project() {
   const int vertices = VerticesInUse();
-  for (int i = 0; i < vertices; ++i) {
-    ScreenPoints[i] = ProjectPoint(Transform.TransformPoint(Vertices[i]));
-  }
+  std::array<Point3D, MaxVertices> mapped;
+  Transform.TransformPoints(Vertices.data(), vertices, mapped.data());
+  ProjectPoints(mapped.data(), vertices, ScreenPoints.data());
   Projected = true;
 }
 
