@@ -1,5 +1,5 @@
 // Float48 arithmetic beside the same operations in double and in GNU MPFR at 40 bits, and the
-// per-vertex cost of TransformPoint followed by ProjectPoint.
+// per-vertex cost of TransformPoint followed by ProjectPoint, one point at a time and many.
 //
 // Every benchmark runs over arrays of random operands made before timing, so nothing folds
 // to a constant, and reports items per second: one item is one operation on one operand pair.
@@ -193,7 +193,10 @@ void MpfrRecord(benchmark::State& state) {
   mpfr_clear(scaled);
 }
 
-// One item maps one vertex of a turned, stretched and moved object and projects it.
+// One item maps one vertex of a turned, stretched and moved object and projects it: one point
+// at a time (TransformPoint, ProjectPoint), or, as the frame does, all 40 at once
+// (TransformPoints, ProjectPoints).
+template <bool AtOnce>
 void TransformAndProject(benchmark::State& state) {
   MaxX = 639;
   MaxY = 479;
@@ -208,10 +211,20 @@ void TransformAndProject(benchmark::State& state) {
   for (int i = 0; i < 40; ++i) {
     vertices.push_back({coordinate(random), coordinate(random), coordinate(random)});
   }
+  std::vector<Point3D> mapped(vertices.size());
+  std::vector<ScreenPoint> points(vertices.size());
+  const int count = static_cast<int>(vertices.size());
   for (auto _ : state) {
-    for (const Point3D& vertex : vertices) {
-      ScreenPoint point = ProjectPoint(matrix.TransformPoint(vertex));
-      benchmark::DoNotOptimize(point);
+    if constexpr (AtOnce) {
+      matrix.TransformPoints(vertices.data(), count, mapped.data());
+      ProjectPoints(mapped.data(), count, points.data());
+      benchmark::DoNotOptimize(points.data());
+      benchmark::ClobberMemory();
+    } else {
+      for (const Point3D& vertex : vertices) {
+        ScreenPoint point = ProjectPoint(matrix.TransformPoint(vertex));
+        benchmark::DoNotOptimize(point);
+      }
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(vertices.size()));
@@ -236,7 +249,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Record/Float48", Float48Record);
   benchmark::RegisterBenchmark("Record/double", DoubleRecord);
   benchmark::RegisterBenchmark("Record/MPFR", MpfrRecord);
-  benchmark::RegisterBenchmark("Vertex/Float48", TransformAndProject);
+  benchmark::RegisterBenchmark("Vertex/Float48", TransformAndProject<false>);
+  benchmark::RegisterBenchmark("Vertices/Float48", TransformAndProject<true>);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

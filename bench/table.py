@@ -64,6 +64,8 @@ FIGURES = [
     ("MPFR record decode + encode", "time", ["Record/MPFR"], None),
     ("Float48 record against MPFR", "speedup", ["Record/Float48", "Record/MPFR"], (">=", 2)),
     ("TransformPoint + ProjectPoint, one vertex", "time", ["Vertex/Float48"], None),
+    ("TransformPoints + ProjectPoints, a vertex of 40 at once", "time", ["Vertices/Float48"],
+     None),
     # One frame's work without the pause and without presenting, and how it grows with the
     # models: both objects made of one model, time per vertex or edge of either.
     ("Frame work: turn, erase, draw both shipped models", "us", ["Frame/demo"], ("<=", 10)),
