@@ -60,6 +60,19 @@ std::unique_ptr<Framebuffer> Square(int left, int top, int size, uint8_t color) 
   return frame;
 }
 
+// The frames as one animation in a file of that name.
+void WriteGif(const std::string& path, const std::vector<std::unique_ptr<Framebuffer>>& frames) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::string error;
+  GifAnimation gif;
+  bool written = gif.Start(out, error);
+  for (size_t i = 0; written && i < frames.size(); ++i) written = gif.AddFrame(*frames[i], error);
+  written = written && gif.Finish(error);
+  std::fclose(out);
+  ASSERT_TRUE(written) << error;
+}
+
 // The frames a GIF is made of, read back and shown one over the other as a viewer does.
 struct GifCase {
   const char* name;
@@ -87,14 +100,7 @@ TEST(ImageFilesTest, GifShowsEveryScreenExactlyWithItsDelayAndLoopsForEver) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     const std::string path = folder / "screen.gif";
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::string error;
-    GifAnimation gif;
-    ASSERT_TRUE(gif.Start(out, error)) << error;
-    for (const auto& frame : c.frames) ASSERT_TRUE(gif.AddFrame(*frame, error)) << error;
-    ASSERT_TRUE(gif.Finish(error)) << error;
-    std::fclose(out);
+    ASSERT_NO_FATAL_FAILURE(WriteGif(path, c.frames));
 
     const DecodedGif decoded = DecodeGif(path);
     ASSERT_TRUE(decoded.Read);
@@ -119,15 +125,10 @@ TEST(ImageFilesTest, GifShowsEveryScreenExactlyWithItsDelayAndLoopsForEver) {
 TEST(ImageFilesTest, GifStoresOnlyTheRectangleThatChanged) {
   TempFolder folder;
   const std::string path = folder / "screen.gif";
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(out, nullptr);
-  std::string error;
-  GifAnimation gif;
-  ASSERT_TRUE(gif.Start(out, error)) << error;
-  ASSERT_TRUE(gif.AddFrame(*Square(100, 50, 10, 15), error)) << error;
-  ASSERT_TRUE(gif.AddFrame(*Square(103, 52, 10, 15), error)) << error;
-  ASSERT_TRUE(gif.Finish(error)) << error;
-  std::fclose(out);
+  std::vector<std::unique_ptr<Framebuffer>> frames;
+  frames.push_back(Square(100, 50, 10, 15));
+  frames.push_back(Square(103, 52, 10, 15));
+  ASSERT_NO_FATAL_FAILURE(WriteGif(path, frames));
 
   const DecodedGif decoded = DecodeGif(path);
   ASSERT_EQ(decoded.Frames.size(), 2u);
