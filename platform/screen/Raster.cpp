@@ -12,8 +12,10 @@ namespace {
 constexpr int32_t MaxX = Framebuffer::Width - 1;
 constexpr int32_t MaxY = Framebuffer::Height - 1;
 // Lines shorter than this along their major axis are drawn a pixel at a time from a
-// fixed-point slope in 32 bits, which costs less than cutting them into runs.
+// fixed-point slope in 32 bits, which costs less than cutting them into runs, unless they are
+// so shallow that their runs of RunsFrom pixels or more take a store each.
 constexpr int32_t ShortLine = 128;
+constexpr int32_t RunsFrom = 8;
 
 constexpr int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   const int64_t q = a / b;
@@ -219,7 +221,9 @@ Runs WholeRuns(const WholeLine& w) {
 // 1 / (2 * DMajor), the smallest distance from that value up to the next integer,
 // k(i) = (i * M + C) >> F exactly. No step depends on the one before, where a walk with an
 // error term waits for each step's compare; that beats runs wherever they are short: on short
-// lines and on lines steeper than 1 in 2, whose runs have one or two pixels.
+// lines and on lines steeper than 1 in 2, whose runs have one or two pixels. After an odd
+// first pixel the walk sets two a turn, each from a position of its own, which halves the
+// work of counting and stepping per pixel; the positions past the last pixel are never used.
 template <typename Position, int FractionBits>
 void FixedPointWalk(Framebuffer& frame, const WholeLine& w, Position up, Position halfDown,
                     uint8_t color) {
@@ -228,11 +232,23 @@ void FixedPointWalk(Framebuffer& frame, const WholeLine& w, Position up, Positio
   Position position = (Position{1} << (FractionBits - 1)) - static_cast<Position>(w.Tie) * halfDown;
   const ptrdiff_t majorStride = w.MajorStride;
   const ptrdiff_t minorDelta = w.MinorDelta;
+  const auto set = [pixels, minorDelta, color](ptrdiff_t along, Position at) {
+    pixels[along + static_cast<ptrdiff_t>(at >> FractionBits) * minorDelta] = color;
+  };
   ptrdiff_t along = w.Index;
-  for (int32_t n = w.DMajor; n >= 0; --n) {
-    pixels[along + static_cast<ptrdiff_t>(position >> FractionBits) * minorDelta] = color;
+  int32_t n = w.DMajor + 1;
+  if (n % 2 != 0) {
+    set(along, position);
     position += slope;
     along += majorStride;
+  }
+  Position next = position + slope;
+  for (n /= 2; n > 0; --n) {
+    set(along, position);
+    set(along + majorStride, next);
+    position += 2 * slope;
+    next += 2 * slope;
+    along += 2 * majorStride;
   }
 }
 
@@ -271,8 +287,9 @@ void SteepWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
   FixedPointWalk<uint64_t, Bits>(frame, w, down + (down * major != One ? 1 : 0), down / 2, color);
 }
 
-// Lines of ShortLine pixels or more along their major axis, set apart so that short lines
-// start without their registers and stack. The line comes in registers, as WholeLine's fields.
+// Lines of ShortLine pixels or more along their major axis, and shallow lines of long runs,
+// set apart so that short lines start without their registers and stack. The line comes in
+// registers, as WholeLine's fields.
 [[gnu::noinline]] void DrawLongWholeLine(Framebuffer& frame, ptrdiff_t index, int32_t dMajor,
                                          int32_t dMinor, int32_t tie, ptrdiff_t majorStride,
                                          ptrdiff_t minorDelta, uint8_t color) {
@@ -323,7 +340,7 @@ inline void DrawWholeLine(Framebuffer& frame, int32_t x1, int32_t y1, int32_t x2
   const ptrdiff_t index = first + ((y2 * Stride + x2 - first) & o.FromSecond);
   const int32_t dMajor = alongX ? adx : ady;
   const int32_t dMinor = alongX ? ady : adx;
-  if (dMajor >= ShortLine) {
+  if (dMajor >= ShortLine || (alongX && RunsFrom * dMinor <= dMajor)) {
     return DrawLongWholeLine(frame, index, dMajor, dMinor, o.Tie, o.MajorStride, o.MinorDelta,
                              color);
   }
