@@ -3,6 +3,7 @@
 #include "WindowPicture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -12,11 +13,28 @@ namespace {
 constexpr int ScreenWidth = Framebuffer::Width;
 constexpr int ScreenHeight = Framebuffer::Height;
 
-bool SameWord(const uint8_t* a, const uint8_t* b) {
-  uint64_t x = 0, y = 0;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  return x == y;
+uint64_t Word(const uint8_t* at) {
+  uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+bool SameWord(const uint8_t* a, const uint8_t* b) { return Word(a) == Word(b); }
+
+// Which byte of a word read from memory, counted from its low end, holds the byte at the
+// given offset: the same on a little-endian machine, the other way round on a big-endian one.
+constexpr int ByteInWord(int offset) {
+  return std::endian::native == std::endian::little ? offset : 7 - offset;
+}
+
+// The memory offset of the first byte in which two words differ, from their difference
+// (not 0).
+int FirstChangedByte(uint64_t differ) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countr_zero(differ) / 8;
+  } else {
+    return std::countl_zero(differ) / 8;
+  }
 }
 
 // The first and one past the last column in which two rows differ; an empty span when they
@@ -142,26 +160,37 @@ void WindowPicture::PaintRows(const PictureTarget& target, const PicturePlacemen
     const int painted = y < place.Rows ? std::min(last, place.Columns) : first;
     unsigned char* start =
         target.Pixels + static_cast<ptrdiff_t>(place.Top + y * scale) * target.Pitch;
-    int x = first;
-    while (x < painted) {
-      if (x + 8 <= painted && SameWord(shown + x, in + x)) {
-        x += 8;
-        continue;
-      }
-      if (shown[x] != in[x]) {
-        shown[x] = in[x];
-        unsigned char* at = start + static_cast<ptrdiff_t>(place.Left + x * scale) * 4;
-        if constexpr (FixedScale == 2) {
-          const uint64_t pair = pairs_[in[x]];
-          std::memcpy(at, &pair, sizeof pair);
-          std::memcpy(at + target.Pitch, &pair, sizeof pair);
-        } else {
-          for (int copy = 0; copy < scale; ++copy, at += target.Pitch) {
-            std::fill_n(reinterpret_cast<uint32_t*>(at), scale, pixels_[in[x]]);
-          }
+    const auto paint = [&](int column) {
+      unsigned char* at = start + static_cast<ptrdiff_t>(place.Left + column * scale) * 4;
+      if constexpr (FixedScale == 2) {
+        const uint64_t pair = pairs_[in[column]];
+        std::memcpy(at, &pair, sizeof pair);
+        std::memcpy(at + target.Pitch, &pair, sizeof pair);
+      } else {
+        for (int copy = 0; copy < scale; ++copy, at += target.Pitch) {
+          std::fill_n(reinterpret_cast<uint32_t*>(at), scale, pixels_[in[column]]);
         }
       }
-      ++x;
+    };
+    // Eight columns at a time: the bytes in which the two words differ are the changed pixels,
+    // found one after the other from the bits of the words' difference, so the columns that
+    // stayed cost nothing one by one.
+    int x = first;
+    for (; x + 8 <= painted; x += 8) {
+      uint64_t differ = Word(shown + x) ^ Word(in + x);
+      if (differ == 0) continue;
+      std::memcpy(shown + x, in + x, 8);
+      do {
+        const int byte = FirstChangedByte(differ);
+        paint(x + byte);
+        differ &= ~(uint64_t{0xFF} << (8 * ByteInWord(byte)));
+      } while (differ != 0);
+    }
+    for (; x < painted; ++x) {
+      if (shown[x] != in[x]) {
+        shown[x] = in[x];
+        paint(x);
+      }
     }
     if (x < last) std::copy(in + x, in + last, shown + x);
   }
