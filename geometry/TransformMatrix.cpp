@@ -89,6 +89,60 @@ inline Point3D Map(const std::array<Float48, 12>& m, const Point3D& p) {
 
 Point3D TransformMatrix::TransformPoint(const Point3D& p) const { return Map(M, p); }
 
+namespace {
+
+// Entries and coordinates of magnitude 2^-40 to 2^60, or zero, keep every product and sum of
+// the mapping inside the format's range: products lie between 2^-80 and 2^122, the sums of
+// three of them and an entry below 2^124, and an aligned sum that is not zero is at least
+// 2^-47 times its larger operand.
+constexpr int SafeLow = -40, SafeHigh = 60;
+
+using Operand = Float48Lanes::Operand;
+using Values = Float48Lanes::Values;
+
+// One column chain of Map for two lanes: x, y and z the coordinates, r the rows' entries.
+[[gnu::always_inline]] inline Values MapLanes(Float48Lanes& lanes, Operand x, Operand y, Operand z,
+                                              const std::array<Operand, 4>& r) {
+  return lanes.Add(lanes.Add(lanes.Add(lanes.Multiply(x, r[0]), lanes.Multiply(y, r[1])),
+                             lanes.Multiply(z, r[2])),
+                   r[3].Value);
+}
+
+}  // namespace
+
+// Two points at a time in doubles, each operation of Map in its order: columns X and Y of one
+// point side by side, and column Z of both. A pair that any operation cannot round there, or
+// whose coordinates leave the safe range, is mapped again by Map.
 void TransformMatrix::TransformPoints(const Point3D* in, int count, Point3D* out) const {
-  for (int i = 0; i < count; ++i) out[i] = Map(M, in[i]);
+  Float48Lanes entries;
+  std::array<Operand, 4> xy, zz;
+  for (int row = 0; row < 4; ++row) {
+    xy[row] = entries.Load(M[row * 3], M[row * 3 + 1], SafeLow, SafeHigh);
+    zz[row] = entries.Load(M[row * 3 + 2], M[row * 3 + 2], SafeLow, SafeHigh);
+  }
+  int i = 0;
+  if (!entries.Missed()) {
+    for (; i + 1 < count; i += 2) {
+      const Point3D& p = in[i];
+      const Point3D& q = in[i + 1];
+      Float48Lanes lanes;
+      const Operand x = lanes.Load(p.X, q.X, SafeLow, SafeHigh);
+      const Operand y = lanes.Load(p.Y, q.Y, SafeLow, SafeHigh);
+      const Operand z = lanes.Load(p.Z, q.Z, SafeLow, SafeHigh);
+      const Values pxy = MapLanes(lanes, Float48Lanes::Firsts(x), Float48Lanes::Firsts(y),
+                                  Float48Lanes::Firsts(z), xy);
+      const Values qxy = MapLanes(lanes, Float48Lanes::Seconds(x), Float48Lanes::Seconds(y),
+                                  Float48Lanes::Seconds(z), xy);
+      const Values pqz = MapLanes(lanes, x, y, z, zz);
+      if (lanes.Missed()) {
+        out[i] = Map(M, p);
+        out[i + 1] = Map(M, q);
+        continue;
+      }
+      Float48Lanes::Store(pxy, out[i].X, out[i].Y);
+      Float48Lanes::Store(qxy, out[i + 1].X, out[i + 1].Y);
+      Float48Lanes::Store(pqz, out[i].Z, out[i + 1].Z);
+    }
+  }
+  for (; i < count; ++i) out[i] = Map(M, in[i]);
 }
