@@ -304,4 +304,84 @@ void CheckSums(bool subtract) {
 TEST_F(Float48MpfrTest, AddRoundsTheAlignedSum) { CheckSums(false); }
 TEST_F(Float48MpfrTest, SubtractRoundsTheAlignedDifference) { CheckSums(true); }
 
+// Float48Lanes, two operations at a time in doubles, gives the operators' bits or notes a
+// miss: on operands where the doubles are used, with exact and 53-bit ties, exponents 0 to 45
+// apart and cancellations, and on operands from anywhere, which must be noted where they
+// leave that range. A good share of them must not be noted, or the test would show nothing.
+TEST_F(Float48MpfrTest, LanesGiveTheOperatorsBitsOrNoteAMiss) {
+  constexpr int Low = -40, High = 60;
+  Operands operands(0x6C616E);
+  const auto inRange = [&] { return operands.Between(Float48::Bias + Low, Float48::Bias + High); };
+  const auto pair = [&](int operation) -> std::pair<Float48, Float48> {
+    const bool sign = operands.Bits(1) != 0, otherSign = operands.Bits(1) != 0;
+    switch (operation == 2 ? operands.Between(0, 9) : operands.Between(0, 4)) {
+      case 0:
+        return {operands.Any(), operands.Any()};
+      case 1:
+        if (operation == 0) {
+          const auto [x, y] = operands.TiedSignificands();
+          return {Operands::FromSignificand(sign, inRange(), x),
+                  Operands::FromSignificand(otherSign, inRange(), y)};
+        }
+        if (operation == 1) {
+          const auto [x, y] = operands.NearlyHalfwayQuotient();
+          return {Operands::FromSignificand(sign, inRange(), x),
+                  Operands::FromSignificand(otherSign, inRange(), y)};
+        }
+        [[fallthrough]];
+      case 2: {  // the same magnitude or nearly, either sign
+        const Float48 a = operands.WithExponent(inRange());
+        const uint64_t nudge = operands.Bits(operands.Between(0, 12));
+        return {a, Float48::FromParts(otherSign, a.Exponent(), (a.Fraction() + nudge) & AllOnes)};
+      }
+      default: {  // exponents 0 to 45 apart
+        const int high = operands.Between(Float48::Bias + Low + 45, Float48::Bias + High);
+        return {operands.WithExponent(high), operands.WithExponent(high - operands.Between(0, 45))};
+      }
+    }
+  };
+  const char* const names[] = {"multiply", "divide", "add"};
+  for (int operation = 0; operation < 3; ++operation) {
+    SCOPED_TRACE(names[operation]);
+    int cases = 0, noted = 0, mismatches = 0;
+    for (int i = 0; i < CasesPerOperation / 4; ++i) {
+      const auto [a0, b0] = pair(operation);
+      const auto [a1, b1] = pair(operation);
+      Float48Lanes lanes;
+      const Float48Lanes::Operand a = lanes.Load(a0, a1, Low, High);
+      const Float48Lanes::Operand b = lanes.Load(b0, b1, Low, High);
+      const Float48Lanes::Values result = operation == 0   ? lanes.Multiply(a, b)
+                                          : operation == 1 ? lanes.Divide(a.Value, b.Value)
+                                                           : lanes.Add(a.Value, b.Value);
+      cases += 2;
+      if (lanes.Missed()) {
+        noted += 2;
+        continue;
+      }
+      Float48 r0, r1;
+      Float48Lanes::Store(result, r0, r1);
+      const Float48 expected[] = {operation == 0   ? a0 * b0
+                                  : operation == 1 ? a0 / b0
+                                                   : a0 + b0,
+                                  operation == 0   ? a1 * b1
+                                  : operation == 1 ? a1 / b1
+                                                   : a1 + b1};
+      const Float48 actual[] = {r0, r1};
+      const Float48 left[] = {a0, a1}, right[] = {b0, b1};
+      for (int lane = 0; lane < 2; ++lane) {
+        if (actual[lane] == expected[lane]) continue;
+        if (++mismatches <= 10) {
+          ADD_FAILURE() << names[operation] << " of " << Hex(left[lane]) << " and "
+                        << Hex(right[lane]) << " gives " << Hex(actual[lane]) << ", expected "
+                        << Hex(expected[lane]);
+        }
+      }
+    }
+    std::printf("lanes %s: %d cases, %d noted for the exact path, %d mismatches\n",
+                names[operation], cases, noted, mismatches);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(cases - noted, cases / 4);
+  }
+}
+
 }  // namespace

@@ -6,8 +6,12 @@
 // which pixel a coordinate rounds to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -267,6 +271,221 @@ TEST_F(TransformExactTest, ManyPointsAtOnceMatchTheFormulas) {
       }
       const ScreenPoint expectedPixel = ReferenceProject(mapped[i], 639, 479);
       Check(pixels[i], expectedPixel, Mismatch("ProjectPoints" + which, pixels[i], expectedPixel));
+    }
+  }
+  EXPECT_EQ(mismatches_, 0);
+}
+
+// Numbers of the kinds where the many-point forms, which carry the operations as doubles,
+// have their special paths: ends of the exponent range, zeros, fractions of few bits whose
+// products are exact halves, and sums built so that the alignment rule decides the result.
+class EdgeValues {
+ public:
+  explicit EdgeValues(uint64_t seed) : random_(seed) {}
+
+  int Between(int low, int high) {  // inclusive
+    return low + static_cast<int>(random_() % static_cast<uint64_t>(high - low + 1));
+  }
+  bool Negative() { return (random_() & 1) != 0; }
+  uint64_t Fraction() {
+    switch (Between(0, 5)) {
+      case 0:
+        return 0;
+      case 1:
+        return Float48::FractionMask;
+      case 2:  // a few high bits: 13 significant bits or fewer
+        return (random_() << 27) & Float48::FractionMask;
+      default:
+        return random_() & Float48::FractionMask;
+    }
+  }
+  // Zero now and then, otherwise between 2^low and 2^high, ends of the format clipped.
+  Float48 Any(int low, int high) {
+    if (Between(0, 9) == 0) return Float48();
+    const int exponent = std::clamp(Float48::Bias + Between(low, high), 1, 255);
+    return Float48::FromParts(Negative(), static_cast<uint8_t>(exponent), Fraction());
+  }
+  Point3D Point(int low, int high) { return {Any(low, high), Any(low, high), Any(low, high)}; }
+  Float48 Power(int k, bool negative) {
+    return Float48::FromParts(negative, static_cast<uint8_t>(Float48::Bias + k), 0);
+  }
+  // count * 2^scale, exactly where count has 40 significant bits or fewer.
+  Float48 Units(uint64_t count, int scale, bool negative) {
+    const long double value = std::ldexp(static_cast<long double>(count), scale);
+    return Float48::FromLongDouble(negative ? -value : value);
+  }
+  uint64_t Bits(int count) { return count == 0 ? 0 : random_() >> (64 - count); }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+// TransformPoints against TransformPoint, point for point, where its special paths lie.
+TEST_F(TransformExactTest, ManyPointsAtOnceMatchOnePointAtATimeAtTheEdges) {
+  EdgeValues values(0x65646765);
+  struct Case {
+    const char* name;
+    std::function<void(Matrix&, std::vector<Point3D>&)> make;
+  };
+  const Case cases[] = {
+      // Entries and coordinates on both sides of the range that the doubles are used for.
+      {"across the ends of the safe range",
+       [&](Matrix& m, std::vector<Point3D>& points) {
+         for (Float48& e : m) e = values.Any(-48, 68);
+         for (Point3D& p : points) p = values.Point(-48, 68);
+       }},
+      // Zero products of either sign, summed to zero.
+      {"zeros",
+       [&](Matrix& m, std::vector<Point3D>& points) {
+         for (Float48& e : m) e = values.Between(0, 1) == 0 ? Float48() : values.Any(-4, 4);
+         for (Point3D& p : points) {
+           p = values.Between(0, 1) == 0 ? Origin : Point3D{values.Any(-4, 4), 0, 0};
+         }
+       }},
+      // Products and sums that saturate at the largest magnitude or flush to zero.
+      {"results beyond the format's range",
+       [&](Matrix& m, std::vector<Point3D>& points) {
+         const bool high = values.Between(0, 1) == 0;
+         for (Float48& e : m) e = high ? values.Any(60, 126) : values.Any(-128, -60);
+         for (Point3D& p : points) p = high ? values.Point(40, 126) : values.Point(-128, -40);
+       }},
+      // Integers times full-width entries, and entries like 1.5, are exact products, many of
+      // them halves.
+      {"integers and short entries",
+       [&](Matrix& m, std::vector<Point3D>& points) {
+         for (Float48& e : m) {
+           e = values.Between(0, 2) == 0 ? Float48(values.Between(-12, 12)) / Float48(8)
+                                         : values.Any(-4, 4);
+         }
+         for (Point3D& p : points) {
+           p = {values.Between(-5000, 5000), values.Between(-5000, 5000),
+                values.Between(-5000, 5000)};
+         }
+       }},
+      // Column X sums z m6 and then m9 = +-2^k, the term 41 exponents below it and of the
+      // other sign: the rule keeps 2^k, rounding the sum would give the number below it.
+      {"a term 41 exponents below a power of two",
+       [&](Matrix& m, std::vector<Point3D>& points) {
+         for (Float48& e : m) e = values.Any(-4, 4);
+         const int k = values.Between(-10, 20);
+         const bool negative = values.Negative();
+         m[6] = values.Between(0, 1) == 0 ? Float48(1) : Float48(3) / Float48(2);
+         m[9] = values.Power(k, negative);
+         for (Point3D& p : points) {
+           const Float48 term = Float48::FromParts(
+               !negative, static_cast<uint8_t>(Float48::Bias + k - values.Between(40, 42)),
+               values.Fraction());
+           p = {Float48(), Float48(), term / m[6]};
+         }
+       }},
+      // Column X sums z and then m9 = 1.xxx, the term g exponents below it such that the
+      // aligned term puts the sum exactly halfway between two numbers while the bits the
+      // alignment drops pull the exact sum below the half.
+      {"aligned sums exactly halfway",
+       [&](Matrix& m, std::vector<Point3D>& points) {
+         for (Float48& e : m) e = values.Any(-4, 4);
+         m[6] = 1;
+         const bool negative = values.Negative();
+         m[9] = Float48::FromParts(negative, Float48::Bias, values.Fraction());
+         for (Point3D& p : points) {
+           // (2j + 1) 2^-40 in [2^-g, 2^(1 - g)) is the aligned term, t 2^(-g - 39) dropped.
+           const int g = values.Between(9, 40);
+           const uint64_t odd = (uint64_t{1} << (40 - g)) | values.Bits(40 - g) | 1;
+           const uint64_t dropped = values.Bits(g - 8);
+           p = {Float48(), Float48(), values.Units((odd << (g - 1)) | dropped, -g - 39, !negative)};
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 3000; ++round) {
+      TransformMatrix m;
+      std::vector<Point3D> points(2 + round % 7);
+      c.make(m.M, points);
+      std::vector<Point3D> mapped(points.size());
+      m.TransformPoints(points.data(), static_cast<int>(points.size()), mapped.data());
+      for (size_t i = 0; i < points.size(); ++i) {
+        const Point3D expected = m.TransformPoint(points[i]);
+        Check(mapped[i], expected,
+              Mismatch("TransformPoints of " + Describe(points[i]), mapped[i], expected));
+      }
+    }
+  }
+  EXPECT_EQ(mismatches_, 0);
+}
+
+// ProjectPoints against ProjectPoint, point for point, where its special paths lie.
+TEST_F(TransformExactTest, ManyPointsProjectedAtOnceMatchOnePointAtATimeAtTheEdges) {
+  EdgeValues values(0x65796573);
+  std::vector<Float48> halfway;  // about one z in 8192
+  while (halfway.size() < 40) {
+    const Float48 z = values.Any(-4, 9);
+    const long double divisor = (ViewDistance - z).ToLongDouble();
+    if (divisor == 0) continue;
+    const double quotient = 500.0 / static_cast<double>(divisor);
+    uint64_t bits;
+    std::memcpy(&bits, &quotient, sizeof bits);
+    if ((bits & 0x1FFF) == 0x1000) halfway.push_back(z);
+  }
+  struct Case {
+    const char* name;
+    std::function<Point3D()> make;
+  };
+  const Case cases[] = {
+      {"across the ends of the safe range", [&] { return values.Point(-48, 68); }},
+      // The divisor 500 - z is zero or tiny, and the factor saturates or is huge.
+      {"on and near the eye plane",
+       [&] {
+         const Float48 near = values.Between(0, 2) == 0 ? Float48() : values.Any(-45, 2);
+         return Point3D{values.Any(-4, 12), values.Any(-4, 12), ViewDistance + near};
+       }},
+      // Quarters and halves on screens whose scales are powers of two put offsets exactly
+      // halfway between two integers.
+      {"offsets at halves",
+       [&] {
+         const int z[] = {0, -500, 250, 375};
+         return Point3D{Float48(values.Between(-4000, 4000)) / Float48(4),
+                        Float48(values.Between(-4000, 4000)) / Float48(4), z[values.Between(0, 3)]};
+       }},
+      // Offsets next to +-2^31, where Round saturates.
+      {"offsets at the ends of 32 bits",
+       [&] {
+         const auto edge = [&] {
+           return (Float48(values.Between(-8, 8)) / Float48(2) + values.Power(31, false)) *
+                  (values.Negative() ? Float48(-1) : Float48(1));
+         };
+         return Point3D{edge(), edge(), 0};
+       }},
+      // Integer coordinates times a full-width factor are exact products, many of them halves.
+      {"integer coordinates",
+       [&] {
+         return Point3D{values.Between(-5000, 5000), values.Between(-5000, 5000),
+                        values.Between(-5000, 499)};
+       }},
+      // Divisors for which the double quotient 500 / (500 - z) lies exactly halfway.
+      {"quotients whose double lies halfway",
+       [&] {
+         return Point3D{values.Any(-4, 9), values.Any(-4, 9),
+                        halfway[static_cast<size_t>(values.Between(0, 39))]};
+       }},
+  };
+  const uint16_t screens[][2] = {{639, 479}, {1000, 500}, {2000, 250}, {65535, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 1000; ++round) {
+      MaxX = screens[round % 5][0];
+      MaxY = screens[round % 5][1];
+      std::vector<Point3D> points(1 + round % 8);
+      for (Point3D& p : points) p = c.make();
+      std::vector<ScreenPoint> pixels(points.size());
+      ProjectPoints(points.data(), static_cast<int>(points.size()), pixels.data());
+      for (size_t i = 0; i < points.size(); ++i) {
+        const ScreenPoint expected = ProjectPoint(points[i]);
+        Check(pixels[i], expected,
+              Mismatch("ProjectPoints of " + Describe(points[i]) + " on " + std::to_string(MaxX) +
+                           " x " + std::to_string(MaxY),
+                       pixels[i], expected));
+      }
     }
   }
   EXPECT_EQ(mismatches_, 0);
