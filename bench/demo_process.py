@@ -29,8 +29,10 @@ DATA = os.path.join(os.path.dirname(HERE), "data")
 
 PAUSE_MS = 8
 STARTUP_RUNS = 21
-# Start-ups of each window program, taken in turns on one X server.
-WINDOW_STARTUP_RUNS = 7
+# Start-ups of each window program, taken in turns on one X server. A window's start-up
+# varies from run to run here (31 to 50 ms, the demo and the SDL peer alike), and medians of
+# 7 runs came out up to a quarter apart for the same two programs; 15 give steadier medians.
+WINDOW_STARTUP_RUNS = 15
 # The screen of the X server: a common desktop, where the window opens at twice the size.
 X_SCREEN = "1920x1080x24"
 
