@@ -17,11 +17,27 @@ FIT_MODELS = [
     ("UV sphere", "MadeUp/uv_sphere"), ("torus", "MadeUp/torus"),
     ("bumpy icosphere", "MadeUp/bumpy_icosphere"), ("thin parts", "MadeUp/thin_parts"),
     ("sphere of 100,000 triangles", "MadeUp/sphere_100k_triangles"),
-    ("Wuson.stl", "Shipped/wuson_stl"), ("spider.obj", "Shipped/spider_obj"),
-    ("duck.dae", "Shipped/duck_dae"), ("teapots.DAE", "Shipped/teapots_dae"),
-    ("HUMAN.blend", "Shipped/human_blend"), ("2CylinderEngine.glb", "Shipped/engine_glb"),
-    ("fromtruespace_bin32.x", "Shipped/truespace_x"), ("fels.3ds", "Shipped/fels_3ds"),
+    ("Wuson.stl", "Real/wuson_stl"), ("spider.obj", "Real/spider_obj"),
+    ("duck.dae", "Real/duck_dae"), ("teapots.DAE", "Real/teapots_dae"),
+    ("HUMAN.blend", "Real/human_blend"), ("2CylinderEngine.glb", "Real/engine_glb"),
+    ("fromtruespace_bin32.x", "Real/truespace_x"), ("fels.3ds", "Real/fels_3ds"),
+    ("jeep1.ms3d", "Real/jeep_ms3d"), ("dwarf.cob", "Real/dwarf_cob"),
+    ("E-AT-AT.q3o", "Real/walker_q3o"), ("sydney.md2", "Real/sydney_md2"),
+    ("horse.3ds (glmark2)", "Real/horse_3ds"), ("cat.3ds (glmark2)", "Real/cat_3ds"),
+    ("bunny.obj (glmark2)", "Real/bunny_obj"), ("asteroid-high.3ds (glmark2)", "Real/asteroid_3ds"),
+    ("PilatusB4.ac (crrcsim)", "Real/glider_ac"), ("Crossfire.ac (crrcsim)", "Real/crossfire_ac"),
+    ("biplane2.ac (crrcsim)", "Real/biplane_ac"), ("heli.ac (crrcsim)", "Real/heli_ac"),
+    ("hut.ac (crrcsim)", "Real/hut_ac"), ("table.ac (crrcsim)", "Real/table_ac"),
+    ("bad-stl-tardis.stl (openscad)", "Real/tardis_stl"),
+    ("bad-stl-wing.stl (openscad)", "Real/wing_stl"),
+    ("adns2610_dev_circuit_inv.stl (openscad)", "Real/circuit_stl"),
 ]
+
+
+def fit_counters(counter):
+    """The counter of every fitted model, by its benchmark's full name."""
+    return [f"{run}/iterations:1:{counter}" for _, run in FIT_MODELS]
+
 
 # The GIF benchmarks' names (bench/GifBench.cpp): GIF_TURN + which + GIF_BYTES.
 GIF_TURN, GIF_BYTES = "GifOfATurn/", "/iterations:1:bytes"
@@ -39,6 +55,9 @@ GIF_TURN, GIF_BYTES = "GifOfATurn/", "/iterations:1:bytes"
 #                   Counters can stand in a "speedup" too.
 #   kind "share":   a counter that is a share of a whole, shown in percent, named as for "bytes".
 #   kind "counter": a counter as it is, named as for "bytes".
+#   kind "mean", "least": the mean or the least of the counters named, all of which must run.
+#   kind "share of": the share of the counters named that are 1, in percent.
+#   kind "triple":  three counters side by side (ours, then the two peers').
 #   goal:           ("<=", number) or (">=", number) in the figure's unit, or None.
 # Where a benchmark has several runs, the fastest (the smallest value) counts.
 FIGURES = [
@@ -184,16 +203,31 @@ FIGURES = [
     ("Page's wiredemo.wasm + wiredemo.js, gzip", "value", ["Web/wasm + js gzip"], ("<=", 250)),
     ("Page's wiredemo.wasm + wiredemo.js, as built", "value", ["Web/wasm + js"], None),
     # wire3dd import --fit (bench/FitBench.cpp), after the model is read: cleaning, outlines and
-    # fitting of a model of 100,000 triangles; then, for each model, the mean and the largest
-    # distance from its points to the nearest kept edge (shares of its bounding-box diagonal),
-    # and our mean against the better of the two plain peers' in the same run.
+    # fitting of a model of 100,000 triangles. Then how much each model's wireframe looks like
+    # it in the demo's views (Looks.h): the IoU of the filled drawing with the filled
+    # silhouette, and F, the harmonic mean of the share of the drawing near the model's visible
+    # lines and the share of the silhouette's outline near the drawing; over all the models, and
+    # beside the better of the two plain peers in the same run (IoU within 0.02 and F at least
+    # the peer's). As a second figure, the mean distance from the model's points to the nearest
+    # kept edge (shares of the bounding-box diagonal), against the better peer's.
     ("Fit a model of 100,000 triangles", "ms",
      ["MadeUp/sphere_100k_triangles/iterations:1"], ("<=", 1000)),
+    ("Fit looks, IoU, mean over the models", "mean", fit_counters("iou_ours"), (">=", 0.82)),
+    ("Fit looks, IoU, worst model", "least", fit_counters("iou_ours"), (">=", 0.5)),
+    ("Fit looks, F, mean over the models", "mean", fit_counters("f_ours"), (">=", 0.75)),
+    ("Fit looks, at least the better peer", "share of", fit_counters("at_least_better_peer"),
+     (">=", 90)),
+    ("Grid peer, IoU, mean over the models", "mean", fit_counters("iou_grid"), None),
+    ("Grid peer, F, mean over the models", "mean", fit_counters("f_grid"), None),
+    ("Simplifier peer, IoU, mean over the models", "mean", fit_counters("iou_simplifier"), None),
+    ("Simplifier peer, F, mean over the models", "mean", fit_counters("f_simplifier"), None),
 ] + [row for label, run in FIT_MODELS for row in (
-    (f"Fit, {label}: mean distance", "share", [f"{run}/iterations:1:mean_ours"], None),
-    (f"Fit, {label}: largest distance", "share", [f"{run}/iterations:1:largest_ours"], None),
-    (f"Fit, {label}: mean against the better peer's", "counter",
-     [f"{run}/iterations:1:against_better_peer"], ("<=", 0.7)),
+    (f"Fit, {label}: IoU, ours / grid / simplifier", "triple",
+     [f"{run}/iterations:1:iou_{who}" for who in ("ours", "grid", "simplifier")], None),
+    (f"Fit, {label}: F, ours / grid / simplifier", "triple",
+     [f"{run}/iterations:1:f_{who}" for who in ("ours", "grid", "simplifier")], None),
+    (f"Fit, {label}: mean distance against the better peer's", "counter",
+     [f"{run}/iterations:1:against_better_peer"], None),
 )]
 
 UNITS = {"time": " ns", "speedup": "×", "us": " µs", "ms": " ms", "rate": " M/s", "bytes": " B",
@@ -255,6 +289,16 @@ def measure(kind, benchmarks, values):
         return number * 100, UNITS[kind]
     if kind == "counter":
         return number, UNITS[kind]
+    if kind in ("mean", "least", "share of", "triple"):
+        numbers = [values[b][0] for b in benchmarks]
+        if kind == "mean":
+            return sum(numbers) / len(numbers), ""
+        if kind == "least":
+            return min(numbers), ""
+        if kind == "share of":
+            return 100 * sum(1 for n in numbers if n >= 1) / len(numbers), " %"
+        # The others stand after the first, in the place of a unit.
+        return numbers[0], "".join(f" / {n:.3g}" for n in numbers[1:])
     return number, (UNITS["time"] if unit == "ns" else " " + unit)
 
 
