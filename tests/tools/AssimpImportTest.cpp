@@ -3,12 +3,15 @@
 #include "AssimpImport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstring>
 #include <set>
 #include <sstream>
 
 #include "Importer.h"
+#include "TextLines.h"
 #include "ToolTesting.h"
 
 namespace {
@@ -129,10 +132,23 @@ std::string Base64(const std::string& bytes) {
   return text;
 }
 
-// glTF 2.0 with its buffer inside: one mesh, placed by each of the given nodes with their
-// names and translations.
+// The points as floats, then the corners as 32-bit indices: a glTF buffer.
+std::string GltfBuffer(const Triangles& t) {
+  std::string buffer;
+  for (const Vec3& p : t.Points) {
+    for (const double c : p) AppendFloat(buffer, static_cast<float>(c));
+  }
+  for (const auto& f : t.Faces) {
+    for (const uint32_t c : f) AppendUint32(buffer, c);
+  }
+  return buffer;
+}
+
+// glTF 2.0 with its buffer inside, or in the file `uri` names: one mesh, placed by each of the
+// given nodes with their names and translations.
 std::string Gltf(const Triangles& t,
-                 const std::vector<std::pair<std::string, Vec3>>& nodes = {{"model", {0, 0, 0}}}) {
+                 const std::vector<std::pair<std::string, Vec3>>& nodes = {{"model", {0, 0, 0}}},
+                 const std::string& uri = "") {
   std::string buffer;
   Vec3 low = t.Points[0], high = low;
   for (const Vec3& p : t.Points) {
@@ -167,8 +183,8 @@ std::string Gltf(const Triangles& t,
          R"({"buffer":0,"byteOffset":0,"byteLength":)" +
          std::to_string(positions) + R"(},{"buffer":0,"byteOffset":)" + std::to_string(positions) +
          R"(,"byteLength":)" + std::to_string(buffer.size() - positions) +
-         R"(}],"buffers":[{"byteLength":)" + std::to_string(buffer.size()) +
-         R"(,"uri":"data:application/octet-stream;base64,)" + Base64(buffer) + R"("}]})";
+         R"(}],"buffers":[{"byteLength":)" + std::to_string(buffer.size()) + R"(,"uri":")" +
+         (uri.empty() ? "data:application/octet-stream;base64," + Base64(buffer) : uri) + R"("}]})";
 }
 
 // The model file written and imported as the tool does: by its name's importer.
@@ -316,6 +332,88 @@ TEST(AssimpImportTest, ModelsThatGiveNothingAreRefusedWithTheReason) {
     EXPECT_FALSE(ImportFile(folder, c.name, c.bytes, model, error));
     EXPECT_EQ(error.Line, 0);
     EXPECT_EQ(error.Message.substr(0, std::strlen(c.message)), c.message);
+  }
+}
+
+// A model may have read only its own files: those inside its folder, regular, reached by no
+// link out of it, and none for a model read from standard input. The file outside holds a
+// buffer that would import, so a reference followed would give a model, and each refusal
+// reads the same whether or not the file outside is there.
+TEST(AssimpImportTest, FilesOutsideTheModelsFolderAreNotRead) {
+  TempFolder folder;
+  const std::string buffer = GltfBuffer(OpenTetrahedron());
+  const std::string secret = folder / "secret.bin";
+  WriteBytes(secret, std::vector<uint8_t>(buffer.begin(), buffer.end()));
+  const std::filesystem::path models = folder.Path() / "models";
+  std::filesystem::create_directories(models / "sub");
+  WriteBytes(models / "buffer.bin", std::vector<uint8_t>(buffer.begin(), buffer.end()));
+  std::filesystem::create_symlink("../secret.bin", models / "out.bin");
+  std::filesystem::create_symlink(secret, models / "absolute.bin");
+  std::filesystem::create_symlink("sub/../buffer.bin", models / "in.bin");
+  ASSERT_EQ(mkfifo((models / "fifo.bin").c_str(), 0600), 0);
+  // A device of no harm (it reads as zeros), made here; where nodes cannot be made, a folder.
+  if (mknod((models / "device.bin").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    std::filesystem::create_directory(models / "device.bin");
+  }
+  const std::string mtl = "mtllib ../secret.bin\n" + ObjText(OpenTetrahedron());
+  struct Case {
+    const char* name;
+    std::string file, bytes;
+    bool fromStandardInput;
+    const char* refusal;  // nullptr for a model that is read
+  } cases[] = {
+      {"beside it", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "buffer.bin"), false, nullptr},
+      {"through a folder and back", "m.gltf",
+       Gltf(OpenTetrahedron(), {{"m", {}}}, "sub/../buffer.bin"), false, nullptr},
+      {"by a link inside", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "in.bin"), false,
+       nullptr},
+      {"above it", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "../secret.bin"), false,
+       "the model refers to \"../secret.bin\", outside its folder; not read"},
+      {"above it, missing", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "../missing.bin"), false,
+       "the model refers to \"../missing.bin\", outside its folder; not read"},
+      {"absolute", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, secret), false, nullptr},
+      {"file: URI", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "file://" + secret), false,
+       nullptr},
+      {"a link out", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "out.bin"), false,
+       "the model refers to \"out.bin\", outside its folder; not read"},
+      {"an absolute link", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "absolute.bin"), false,
+       "the model refers to \"absolute.bin\", outside its folder; not read"},
+      {"a pipe", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "fifo.bin"), false,
+       "the model refers to \"fifo.bin\", which is not a regular file; not read"},
+      {"a device", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "device.bin"), false,
+       "the model refers to \"device.bin\", which is not a regular file; not read"},
+      {"OBJ's materials above it", "m.obj", mtl, false,
+       "the model refers to \"../secret.bin\", outside its folder; not read"},
+      {"glTF on standard input", "m.gltf", Gltf(OpenTetrahedron(), {{"m", {}}}, "buffer.bin"), true,
+       "the model refers to \"buffer.bin\", but a model read from standard input has no "
+       "folder to read it from; not read"},
+      {"OBJ on standard input", "m.obj", mtl, true,
+       "the model refers to \"../secret.bin\", but a model read from standard input has no "
+       "folder to read it from; not read"},
+  };
+  const std::string absoluteRefusal =
+      "the model refers to \"" + Shortened(secret, 80) + "\", outside its folder; not read";
+  const std::string uriRefusal = "the model refers to \"" + Shortened("file://" + secret, 80) +
+                                 "\", outside its folder; not read";
+  cases[5].refusal = absoluteRefusal.c_str();
+  cases[6].refusal = uriRefusal.c_str();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = models / c.file;
+    WriteBytes(path, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+    ImportOptions options;
+    if (!c.fromStandardInput) options.Path = path;
+    ModelText model;
+    ImportError error;
+    const bool read = ImportModel(AssimpImporter(), c.bytes, options, model, error);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(read) << error.Message;
+      EXPECT_EQ(model.Vertices.size(), 4u);
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_EQ(error.Message, c.refusal);
+    EXPECT_TRUE(model.Vertices.empty());
   }
 }
 

@@ -1,6 +1,8 @@
 // Reading a model through Assimp and flattening its scene graph.
 #include "AssimpImport.h"
 
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
@@ -11,11 +13,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "FolderFile.h"
 #include "Isolated.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -212,6 +219,128 @@ class SceneFlattener {
   }
 };
 
+// Bytes held in memory, as Assimp reads a file.
+class BytesStream : public Assimp::IOStream {
+ public:
+  explicit BytesStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  size_t Read(void* into, size_t size, size_t count) override {
+    if (size == 0) return 0;
+    const size_t whole = std::min(count, (bytes_.size() - at_) / size);
+    if (whole > 0) std::memcpy(into, bytes_.data() + at_, whole * size);
+    at_ += whole * size;
+    return whole;
+  }
+  size_t Write(const void*, size_t, size_t) override { return 0; }
+  aiReturn Seek(size_t offset, aiOrigin origin) override {
+    const size_t from = origin == aiOrigin_SET ? 0 : origin == aiOrigin_CUR ? at_ : bytes_.size();
+    if (origin == aiOrigin_END ? offset > bytes_.size() : offset > bytes_.size() - from) {
+      return aiReturn_FAILURE;
+    }
+    at_ = origin == aiOrigin_END ? bytes_.size() - offset : from + offset;
+    return aiReturn_SUCCESS;
+  }
+  size_t Tell() const override { return at_; }
+  size_t FileSize() const override { return bytes_.size(); }
+  void Flush() override {}
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t at_ = 0;
+};
+
+// Everything the reader may open: the model itself, from the bytes the tool has read, and the
+// files it names (a glTF's buffers, an OBJ's materials) when they are regular files inside the
+// model's own folder. A model with no folder (standard input) opens nothing else. The first
+// name refused is kept, so that the import fails with it, whatever Assimp made of the refusal.
+class ModelFolderSystem : public Assimp::IOSystem {
+ public:
+  // `modelName` is the name Assimp is given; with `hasFolder`, the model file's own name.
+  ModelFolderSystem(std::span<const uint8_t> model, std::string modelName, bool hasFolder)
+      : model_(model.begin(), model.end()),
+        modelName_(std::move(modelName)),
+        hasFolder_(hasFolder) {
+    const size_t slash = modelName_.find_last_of('/');
+    folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : modelName_.substr(0, slash);
+    prefix_ = slash == std::string::npos ? "" : modelName_.substr(0, slash + 1);
+  }
+
+  const std::string& Refusal() const { return refusal_; }
+
+  bool Exists(const char* file) const override {
+    // Assimp asks of names it only guesses at, so what it refuses here is not told.
+    return file == modelName_ || Fetch(file, false) != nullptr;
+  }
+  char getOsSeparator() const override { return '/'; }
+
+  Assimp::IOStream* Open(const char* file, const char* mode) override {
+    if (mode == nullptr || std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr ||
+        std::strchr(mode, '+') != nullptr) {
+      return nullptr;
+    }
+    if (file == modelName_) return new BytesStream(model_);
+    std::vector<uint8_t>* bytes = Fetch(file, true);
+    if (bytes == nullptr) return nullptr;
+    return new BytesStream(*bytes);
+  }
+  void Close(Assimp::IOStream* stream) override { delete stream; }
+
+ private:
+  std::vector<uint8_t> model_;
+  std::string modelName_;
+  bool hasFolder_;
+  std::string folder_, prefix_;
+  // What Exists and Open have read, by the name asked for.
+  mutable std::map<std::string, std::vector<uint8_t>> read_;
+  mutable std::string refusal_;
+
+  // The bytes of a file beside the model, or null; with `tell`, a refusal is kept.
+  std::vector<uint8_t>* Fetch(const std::string& file, bool tell) const {
+    const auto known = read_.find(file);
+    if (known != read_.end()) return &known->second;
+    // Assimp asks for a file beside the model by the model's folder and the name the model
+    // gives; the name the model gives is what a refusal shows.
+    const std::string named =
+        !prefix_.empty() && file.rfind(prefix_, 0) == 0 ? file.substr(prefix_.size()) : file;
+    const std::string shown = "the model refers to " + Quoted(Shortened(Printable(named), 80));
+    const auto refuse = [this, tell, &shown](const char* why) {
+      if (tell && refusal_.empty()) refusal_ = shown + why;
+      return nullptr;
+    };
+    if (!hasFolder_) {
+      return refuse(
+          ", but a model read from standard input has no folder to read it from; "
+          "not read");
+    }
+    // A URI that names a file names it by a path of its own, which is not the folder's.
+    if (named.size() >= 5 && Lower(named.substr(0, 5)) == "file:") {
+      return refuse(", outside its folder; not read");
+    }
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    switch (ReadFileInFolder(folder_, named, MaxReferencedBytes, bytes, error)) {
+      case FolderFileResult::Read:
+        return &(read_[file] = std::move(bytes));
+      case FolderFileResult::Outside:
+        return refuse(", outside its folder; not read");
+      case FolderFileResult::NotRegular:
+        return refuse(", which is not a regular file; not read");
+      case FolderFileResult::Unsupported:
+        return refuse(", which this system cannot open within the model's folder; not read");
+      case FolderFileResult::Failed:
+        // Inside the folder: missing or unreadable, which Assimp tells as it does.
+        return nullptr;
+    }
+    return nullptr;
+  }
+
+  static std::string Printable(std::string text) {
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return text;
+  }
+};
+
 void Configure(Assimp::Importer& importer) {
   // Pivots kept apart become helper nodes of their own in FBX scenes; folded in, the nodes
   // are the objects their author named.
@@ -224,8 +353,13 @@ void Configure(Assimp::Importer& importer) {
 constexpr unsigned ReadFlags = 0;
 
 bool Flatten(const aiScene* scene, const Assimp::Importer& importer, const std::string& object,
-             Mesh& model, std::string& error) {
+             const std::string& refusal, Mesh& model, std::string& error) {
   model = {};
+  // A file refused is the reason, whatever Assimp made of it: a model is read whole or not.
+  if (!refusal.empty()) {
+    error = refusal;
+    return false;
+  }
   if (scene == nullptr) {
     error = importer.GetErrorString();
     error = error.empty() ? "Assimp cannot read it" : "Assimp cannot read it: " + error;
@@ -238,23 +372,44 @@ bool Flatten(const aiScene* scene, const Assimp::Importer& importer, const std::
   return SceneFlattener(*scene, object, model, error).Run();
 }
 
+bool ReadThroughFolder(std::span<const uint8_t> bytes, const std::string& modelName, bool hasFolder,
+                       const std::string& object, Mesh& model, std::string& error) {
+  Assimp::Importer importer;
+  Configure(importer);
+  // The importer owns the system it is given and deletes it with itself.
+  auto* files = new ModelFolderSystem(bytes, modelName, hasFolder);
+  importer.SetIOHandler(files);
+  const aiScene* scene = importer.ReadFile(modelName, ReadFlags);
+  return Flatten(scene, importer, object, files->Refusal(), model, error);
+}
+
 }  // namespace
 
 bool ReadAssimpModel(std::span<const uint8_t> bytes, const std::string& extension,
                      const std::string& object, Mesh& model, std::string& error) {
-  Assimp::Importer importer;
-  Configure(importer);
-  const aiScene* scene =
-      importer.ReadFileFromMemory(bytes.data(), bytes.size(), ReadFlags, Lower(extension).c_str());
-  return Flatten(scene, importer, object, model, error);
+  // Its name only tells Assimp the format the extension hints.
+  const std::string name =
+      extension.empty() ? "standard input" : "standard input." + Lower(extension);
+  return ReadThroughFolder(bytes, name, false, object, model, error);
+}
+
+bool ReadAssimpModelFile(std::span<const uint8_t> bytes, const std::string& path,
+                         const std::string& object, Mesh& model, std::string& error) {
+  // A name without a folder is in the current one, as Assimp composes names beside it.
+  const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
+  return ReadThroughFolder(bytes, name, true, object, model, error);
 }
 
 bool ReadAssimpFile(const std::string& path, const std::string& object, Mesh& model,
                     std::string& error) {
-  Assimp::Importer importer;
-  Configure(importer);
-  const aiScene* scene = importer.ReadFile(path, ReadFlags);
-  return Flatten(scene, importer, object, model, error);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    error = "cannot be read";
+    return false;
+  }
+  return ReadAssimpModelFile(bytes, path, object, model, error);
 }
 
 namespace {
@@ -268,11 +423,12 @@ bool ParseInThisProcess(std::string_view bytes, const ImportOptions& options,
       dot == std::string::npos || (slash != std::string::npos && dot < slash)
           ? ""
           : options.Path.substr(dot + 1);
+  const std::span<const uint8_t> model(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       bytes.size());
   const bool read =
       options.Path.empty()
-          ? ReadAssimpModel({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
-                            extension, options.Object, mesh, error.Message)
-          : ReadAssimpFile(options.Path, options.Object, mesh, error.Message);
+          ? ReadAssimpModel(model, extension, options.Object, mesh, error.Message)
+          : ReadAssimpModelFile(model, options.Path, options.Object, mesh, error.Message);
   // Assimp reports the memory it could not have as the exception's name.
   if (!read && error.Message.find("bad_alloc") != std::string::npos) {
     error.Message = "Assimp needed more than the " + std::to_string(limits.MemoryBytes >> 20) +
