@@ -194,12 +194,16 @@ FIGURES = [
     ("Threads, window against the SDL peer", "speedup",
      ["Peer/sdl/threads", "Demo/window/threads"], ("<=", 1.0)),
     # The page (bench/web_page.py) in headless Chromium: the frames the page counts over 5 s,
-    # and its program's download, compressed as a web server sends it.
+    # its processor time against a plain JavaScript page drawing the same frames at the same
+    # rate, and its program's download, compressed as a web server sends it.
     ("Frames a second in the page", "value", ["Web/frames a second"], None),
     ("Frame rate in the page, off 125 a second", "value", ["Web/frame rate off 125 a second"],
-     ("<=", 5)),
+     ("<=", 2)),
     ("Processor time per second of animation, page (all of Chromium)", "value", ["Web/cpu"],
      None),
+    ("Processor time per second, plain JavaScript peer page", "value", ["Web/peer cpu"], None),
+    ("Processor time, page against the JavaScript peer", "speedup",
+     ["Web/peer cpu", "Web/cpu"], ("<=", 1.3)),
     ("Page's wiredemo.wasm + wiredemo.js, gzip", "value", ["Web/wasm + js gzip"], ("<=", 250)),
     ("Page's wiredemo.wasm + wiredemo.js, as built", "value", ["Web/wasm + js"], None),
     # wire3dd import --fit (bench/FitBench.cpp), after the model is read: cleaning, outlines and

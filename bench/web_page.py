@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""The demo's page in headless Chromium: frames a second as the page counts them, and what the
-page's program costs to download.
+"""The demo's page in headless Chromium beside its peer: frames a second and processor time, and
+what the page's program costs to download.
 
 Usage: bench/web_page.py PAGE_DIR RESULTS_DIR [--seconds S] [--runs N]
 
 PAGE_DIR is the page `make web` built (build/web). The page is served from 127.0.0.1 and opened
 in Debian's Chromium, headless and without a display, through chromedriver, as the page's tests
 open it (tests/web/webharness.py). The page counts the demo's frames (one key test a frame);
-over S seconds of each run, N runs, the run of the median rate counts. Results go to
+over S seconds of each run, N runs, the run of the median rate counts. Its peer (bench/web_peer)
+is a plain JavaScript page drawing the same frames into a pixel buffer at the same rate and
+painting it once per refresh; page and peer take turns in the same browser, and the page's
+processor time is given as a multiple of the peer's. A screenshot in virtual time
+(--virtual-time-budget) must complete, which a page that never goes idle prevents. Results go to
 RESULTS_DIR/web_page.json in the shape Google Benchmark writes, like bench/demo_process.py's.
 """
 import argparse
@@ -21,6 +25,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "web"))
 import webharness  # noqa: E402
 
 FRAMES_A_SECOND = 125  # the 8 ms pause
+PEER = os.path.join(HERE, "web_peer")
+DATA = os.path.join(os.path.dirname(HERE), "data")
+CPU_GOAL = 1.3  # the page's processor time, at most this many times the peer's
+RATE_GOAL = 2  # % off 125 frames a second
 
 # The frames the page counted and the time it took, on the page's own clock, after the demo is
 # under way.
@@ -56,9 +64,9 @@ def browser_cpu_seconds(profile):
     return total / ticks
 
 
-def rate(browser, site, seconds):
+def rate(browser, site, seconds, path="index.html"):
     """Frames a second, and the browser's processor time a second, over the seconds."""
-    browser.open(site.url())
+    browser.open(site.url(path))
     browser.wait_for(lambda s: s["state"] == "running" and s["frames"] >= 25, "the demo to run")
     browser.driver.set_script_timeout(seconds + 30)
     cpu = browser_cpu_seconds(browser.profile)
@@ -86,23 +94,47 @@ def main():
         sizes[name] = (len(data), len(gzip.compress(data, compresslevel=9)))
 
     site = webharness.Site(page)
+    for name in ("index.html", "peer.js"):
+        with open(os.path.join(PEER, name), "rb") as f:
+            site.put("peer-" + name if name == "index.html" else name, f.read())
+    for name in ("OBJ1.3DD", "OBJ2.3DD"):
+        with open(os.path.join(DATA, name), "rb") as f:
+            site.put(name, f.read())
     try:
         browser = webharness.Browser()
         try:
             version = browser.driver.capabilities.get("browserVersion", "?")
-            runs = sorted(rate(browser, site, args.seconds) for _ in range(args.runs))
+            runs, peer_runs = [], []
+            for _ in range(args.runs):
+                runs.append(rate(browser, site, args.seconds))
+                peer_runs.append(rate(browser, site, args.seconds, "peer-index.html"))
+            runs.sort()
+            peer_runs.sort()
         finally:
             browser.close()
+        screenshot = webharness.virtual_time_screenshot(site.url("index.html"))
     finally:
         site.close()
 
     fps, cpu = runs[len(runs) // 2]  # the run of the median rate
+    peer_fps, peer_cpu = peer_runs[len(peer_runs) // 2]
+    off = abs(fps - FRAMES_A_SECOND) / FRAMES_A_SECOND * 100
     print(f"web_page: {', '.join(f'{r:.1f}' for r, _ in runs)} frames a second, "
-          f"{', '.join(f'{c:.0f} %' for _, c in runs)} processor time", file=sys.stderr)
+          f"{', '.join(f'{c:.1f} %' for _, c in runs)} processor time; peer "
+          f"{', '.join(f'{r:.1f}' for r, _ in peer_runs)} frames a second, "
+          f"{', '.join(f'{c:.1f} %' for _, c in peer_runs)}; page / peer {cpu / peer_cpu:.2f} "
+          f"(goal <= {CPU_GOAL}: {'met' if cpu <= CPU_GOAL * peer_cpu else 'not met'}), "
+          f"rate off by {off:.2f} % (goal <= {RATE_GOAL}: {'met' if off <= RATE_GOAL else 'not met'}), "
+          f"virtual-time screenshot {'complete' if screenshot is not None else 'HUNG'}"
+          f"{f' in {screenshot:.1f} s' if screenshot is not None else ''}", file=sys.stderr)
     figures = [
         figure("Web/frames a second", fps, "frames/s"),
-        figure("Web/frame rate off 125 a second", abs(fps - FRAMES_A_SECOND) / 1.25, "%"),
+        figure("Web/frame rate off 125 a second", off, "%"),
         figure("Web/cpu", cpu, "%"),
+        figure("Web/peer frames a second", peer_fps, "frames/s"),
+        figure("Web/peer cpu", peer_cpu, "%"),
+        figure("Web/cpu over the peer's", cpu / peer_cpu, "x"),
+        figure("Web/virtual-time screenshot", screenshot if screenshot is not None else -1, "s"),
         figure("Web/wiredemo.js gzip", sizes["wiredemo.js"][1] / 1000, "kB"),
         figure("Web/wiredemo.wasm gzip", sizes["wiredemo.wasm"][1] / 1000, "kB"),
         figure("Web/wasm + js gzip", (sizes["wiredemo.js"][1] + sizes["wiredemo.wasm"][1]) / 1000,

@@ -18,6 +18,10 @@
   // the Alt of Alt+Enter does not end the demo.
   const ModifierKeys = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Super",
     "Hyper", "Fn", "FnLock", "CapsLock", "NumLock", "ScrollLock", "Symbol", "SymbolLock"]);
+  // Keys the browser keeps: moving the focus, reloading, full screen and its tools. With Ctrl,
+  // Alt or Meta every key is the browser's too (zoom, copy, tabs), Alt+Enter excepted.
+  const BrowserKeys = new Set(["Tab", "F5", "F11", "F12"]);
+  const reducedMotion = window.matchMedia("(prefers-reduced-motion: reduce)");
 
   const screen = document.getElementById("screen");
   const canvas = document.getElementById("canvas");
@@ -28,6 +32,7 @@
   const statusLine = document.getElementById("status");
   const fileButton = document.getElementById("files");
   const fullScreenButton = document.getElementById("fullscreen");
+  const playButton = document.getElementById("play");
 
   const params = new URLSearchParams(location.search);
   // A test hook, and a way to show a still: the key test after that many frames answers yes.
@@ -44,6 +49,7 @@
     frames: 0, // key tests of this run: one a frame
     exitCode: null,
     console: "", // what this run wrote to the console, byte for byte (one character a byte)
+    paused: false, // held by the play button (or from the start, under reduced motion)
   });
 
   let compiled = null; // the program, compiled once and made anew for every run
@@ -52,6 +58,10 @@
   function WholeNumber(value) {
     if (value === null || !/^[0-9]{1,9}$/.test(value)) return 0;
     return Number(value);
+  }
+
+  function IsBrowserKey(event) {
+    return BrowserKeys.has(event.key) || event.ctrlKey || event.altKey || event.metaKey;
   }
 
   function IsControl(target) {
@@ -133,6 +143,7 @@
     context.putImageData(thisRun.image, 0, 0, 0, thisRun.firstRow, Width, rows);
     thisRun.firstRow = Height;
     thisRun.endRow = 0;
+    thisRun.painted = true;
   }
 
   function PaintEachAnimationFrame(thisRun) {
@@ -161,6 +172,11 @@
         thisRun.firstRow = Math.min(thisRun.firstRow, firstRow);
         thisRun.endRow = Math.max(thisRun.endRow, endRow);
       },
+      // The demo is held while its tab is hidden and while the user has paused it; a key
+      // pressed meanwhile lets the frame go on to its key test, which ends the demo.
+      holds() {
+        return (document.hidden || thisRun.paused) && !thisRun.keyWaiting;
+      },
       keyPressed() {
         thisRun.frames += 1;
         if (run === thisRun) shown.frames = thisRun.frames;
@@ -185,9 +201,12 @@
     if (run !== thisRun) return;
     ShowText();
     shown.state = "ended";
-    endedLine.textContent = how + " — press a key to run again";
+    endedLine.textContent = how + (touched ? " — tap here to run again" : " — press a key to run again");
     endedLine.hidden = false;
-    if (thisRun.runAgain) StartRun();
+    ShowPlaying();
+    // The next run starts once this one's program has returned to the page, so that nothing
+    // of the old instance is still on the stack that would keep it alive.
+    if (thisRun.runAgain) setTimeout(StartRun, 0);
   }
 
   // The models of the slots become the program's files before its main begins: false, with
@@ -241,6 +260,8 @@
       keyWaiting: false,
       runAgain: false,
       screenOpen: false,
+      painted: false,
+      paused: reducedMotion.matches,
       frames: 0,
       image: null,
       firstRow: Height,
@@ -255,6 +276,7 @@
     endedLine.hidden = true;
     ShowText();
     ShowSlots();
+    ShowPlaying();
 
     WireDemo({
       wiredemoPage: PageHooks(thisRun),
@@ -297,11 +319,14 @@
 
   // A key while the demo runs ends it, as a key did on the PC; after the end a key runs it
   // again. A held key's repeats do neither.
+  // Input before the first frame is on the screen is not taken for a key (a click that gives
+  // the page the focus, say).
   function Key(event) {
     if (!run) return;
     if (!run.over) {
+      if (!run.painted) return;
       run.keyWaiting = true;
-      if (!event.ctrlKey && !event.metaKey) event.preventDefault();
+      event.preventDefault();
     } else if (!event.repeat) {
       StartRun();
     }
@@ -314,16 +339,48 @@
       return;
     }
     // Enter and Space work the control that has the focus (after a click on a button, say);
-    // every other key is the demo's.
-    if (ModifierKeys.has(event.key)) return;
+    // every other key is the demo's, but those the browser keeps.
+    if (ModifierKeys.has(event.key) || IsBrowserKey(event)) return;
     if (IsControl(event.target) && (event.key === "Enter" || event.key === " ")) return;
     Key(event);
   });
 
+  // Touch users are told to tap, from their first touch on.
+  let touched = window.matchMedia("(pointer: coarse)").matches;
+
   document.addEventListener("pointerdown", (event) => {
+    if (event.pointerType === "touch" && !touched) {
+      touched = true;
+      ShowHelp();
+    }
     if (IsControl(event.target)) return;
+    // After the end the text screen's report can be selected and copied: only the line
+    // under it runs the demo again.
+    if (run && run.over && text.contains(event.target) && event.target !== endedLine) return;
     Key(event);
   });
+
+  // Play and pause: a held demo keeps its picture; the pause that follows counts afresh.
+  function ShowPlaying() {
+    const going = run !== null && !run.over;
+    playButton.hidden = !going;
+    playButton.textContent = going && run.paused ? "Play" : "Pause";
+    playButton.setAttribute("aria-pressed", going && run.paused ? "true" : "false");
+    shown.paused = going && run.paused;
+  }
+
+  playButton.addEventListener("click", () => {
+    if (!run || run.over) return;
+    run.paused = !run.paused;
+    ShowPlaying();
+  });
+
+  // The footer's help, in the words of the pointer the user has.
+  function ShowHelp() {
+    const stop = touched ? "A tap" : "Any key or a click";
+    document.getElementById("stop-help").textContent = stop;
+  }
+  ShowHelp();
 
   fullScreenButton.addEventListener("click", ToggleFullScreen);
   document.addEventListener("fullscreenchange", FitCanvas);

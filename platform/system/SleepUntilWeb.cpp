@@ -6,9 +6,14 @@
 
 namespace {
 
-// A browser's timers fire up to a millisecond or so late, more when the page is busy; so the
-// timer is set that much early, and the rest is waited out on the clock.
-constexpr int64_t TimerEarlyNanoseconds = 1000000;
+constexpr int64_t NanosecondsPerMillisecond = 1000000;
+
+// Where the last pause was meant to end. A browser's timers fire a millisecond or so late and
+// only at whole milliseconds, and waiting out the rest on the clock would keep a processor
+// busy; so each pause that follows the last promptly is counted from the end the last one was
+// meant to have, and the timers' lateness does not add up: the demo keeps its rate on the
+// page's clock, no timer is early by more than its own rounding, and nothing spins.
+int64_t plannedEnd = 0;
 
 }  // namespace
 
@@ -16,10 +21,21 @@ constexpr int64_t TimerEarlyNanoseconds = 1000000;
 int64_t MonotonicNanoseconds() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 bool SleepUntil(int64_t deadline) {
+  const int64_t now = MonotonicNanoseconds();
+  // Pauses are asked for in whole milliseconds from their call; the time the display took to
+  // show the frame since then is not taken off the schedule.
+  const int64_t length = (deadline - now + NanosecondsPerMillisecond - 1) /
+                         NanosecondsPerMillisecond * NanosecondsPerMillisecond;
+  // After a stall (a hidden page, a long frame) the count starts again from now, so that the
+  // frames missed are not made up in a burst.
+  if (length > 0 && plannedEnd > 0 && now - plannedEnd < length) {
+    plannedEnd += length;
+  } else {
+    plannedEnd = now + length;
+  }
   // The browser is given its turn even when no time is left, or a program whose frames take
   // longer than the pause would never let the page paint or hear a key.
-  const int64_t early = deadline - MonotonicNanoseconds() - TimerEarlyNanoseconds;
-  emscripten_sleep(early > 0 ? static_cast<unsigned>(early / 1000000) : 0);
-  while (MonotonicNanoseconds() < deadline) {}
+  const int64_t wait = plannedEnd - now;
+  emscripten_sleep(wait > 0 ? static_cast<unsigned>(wait / NanosecondsPerMillisecond) : 0);
   return true;
 }

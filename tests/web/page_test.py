@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -227,8 +228,9 @@ class PageTest(unittest.TestCase):
                 end()
                 shown = self.ended()
                 self.assertEqual((shown["exitCode"], shown["console"]), (0, ""))
-                self.assertEqual(self.ended_line(),
-                                 "ended with exit code 0 — press a key to run again")
+                # Who has tapped is told to tap.
+                self.assertEqual(self.ended_line(), "ended with exit code 0 — " +
+                                 ("tap here" if way == "tap" else "press a key") + " to run again")
 
         # Running again starts a fresh program: frames counted from the start, the console
         # blank, and a key ends it as before.
@@ -237,6 +239,117 @@ class PageTest(unittest.TestCase):
         body().send_keys("q")
         shown = self.ended(runs=2)
         self.assertEqual((shown["exitCode"], shown["console"]), (0, ""))
+
+    def test_the_browser_keeps_its_keys(self):
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+
+        self.open()
+        frames = self.running()["frames"]
+        # Real key presses: moving the focus and zooming leave the demo running.
+        body = self.browser.driver.find_element("tag name", "body")
+        body.send_keys(Keys.TAB)
+        body.send_keys(Keys.TAB)
+        ActionChains(self.browser.driver).key_down(Keys.CONTROL).send_keys("=").send_keys("0") \
+            .key_up(Keys.CONTROL).perform()
+        # The browser's own keys reach it: the page does not take them for itself.
+        kept = self.browser.run("""
+            return ["Tab", "F5", "F11", "F12", "c"].map((key) => {
+              const event = new KeyboardEvent("keydown", {key, bubbles: true, cancelable: true,
+                ctrlKey: key === "c"});
+              document.body.dispatchEvent(event);
+              return event.defaultPrevented;
+            });""")
+        self.assertEqual(kept, [False] * 5)
+        self.running(frames + 50)
+        body.send_keys("q")
+        self.assertEqual(self.ended()["exitCode"], 0)
+
+    def test_a_virtual_time_screenshot_completes(self):
+        self.assertIsNotNone(webharness.virtual_time_screenshot(self.site.url(), budget_ms=2000),
+                             "the screenshot did not complete: the page never went idle")
+
+    def test_a_hidden_tab_holds_the_demo_and_it_resumes_without_a_burst(self):
+        driver = self.browser.driver
+        self.open()
+        self.running(25)
+        self.browser.run("""
+            window.visibilityFrames = [];
+            document.addEventListener("visibilitychange", () =>
+              window.visibilityFrames.push([document.visibilityState, window.wiredemo.frames,
+                                            performance.now()]));""")
+        page = driver.current_window_handle
+        driver.switch_to.new_window("tab")
+        try:
+            time.sleep(2)
+        finally:
+            driver.close()
+            driver.switch_to.window(page)
+        self.browser.wait_for(lambda s: len(self.browser.run("return window.visibilityFrames"))
+                              >= 2, "the page to be shown again", seconds=5)
+        (hidden, at_hiding, hid), (visible, at_showing, showed) = \
+            self.browser.run("return window.visibilityFrames")[:2]
+        self.assertEqual((hidden, visible), ("hidden", "visible"))
+        self.assertGreater(showed - hid, 1500)
+        self.assertLessEqual(at_showing - at_hiding, 1, "frames ran while the tab was hidden")
+        # No burst to catch up: the frames after it come at the demo's pace.
+        driver.set_script_timeout(10)
+        after = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1], first = window.wiredemo.frames;
+            setTimeout(() => done(window.wiredemo.frames - first), 400);""")
+        self.assertLess(after, 0.4 * 125 * 1.5)
+        self.assertEqual(self.browser.shown()["state"], "running")
+
+    def test_reduced_motion_starts_with_a_still_and_a_play_button(self):
+        driver = self.browser.driver
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+        try:
+            self.open()
+            self.browser.wait_for(lambda s: s["paused"], "the demo to start paused")
+            play = driver.find_element("id", "play")
+            self.assertEqual(play.text, "Play")
+            time.sleep(0.5)
+            # The still is the first frame, and no other follows it.
+            self.assertEqual(self.browser.shown()["frames"], 0)
+            self.assertCanvasIs(headless_screen(1, shipped("OBJ1.3DD"), shipped("OBJ2.3DD")))
+            play.click()
+            shown = self.running(25)
+            self.assertFalse(shown["paused"])
+            self.assertEqual(play.text, "Pause")
+            play.click()
+            frames = self.browser.wait_for(lambda s: s["paused"], "the pause")["frames"]
+            time.sleep(0.3)
+            self.assertLessEqual(self.browser.shown()["frames"], frames + 1)
+            # A key still ends the demo, paused or not.
+            driver.find_element("tag name", "body").send_keys("q")
+            self.assertEqual(self.ended()["exitCode"], 0)
+        finally:
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+    def test_the_report_can_be_selected_without_running_again(self):
+        from selenium.webdriver.common.actions.action_builder import ActionBuilder
+
+        self.open("?obj2=absent.3DD")
+        self.ended()
+        # A double click on the word "Found" of the report, where it is on the screen.
+        x, y = self.browser.run("""
+            const text = document.getElementById("console").firstChild;
+            const range = document.createRange();
+            const at = text.data.indexOf("Found");
+            range.setStart(text, at);
+            range.setEnd(text, at + 5);
+            const box = range.getBoundingClientRect();
+            return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];""")
+        actions = ActionBuilder(self.browser.driver)
+        actions.pointer_action.move_to_location(x, y).double_click()
+        actions.perform()
+        selected = self.browser.run("return String(window.getSelection())").strip()
+        self.assertEqual(selected, "Found")
+        self.assertEqual(self.browser.shown()["runs"], 1)
+        # The line under it runs the demo again, which reports the same.
+        self.browser.driver.find_element("id", "ended").click()
+        self.assertEqual(self.ended(runs=2)["console"], NOT_FOUND)
 
     def test_full_screen_and_the_largest_whole_scale_leave_the_demo_running(self):
         from selenium.webdriver.common.action_chains import ActionChains

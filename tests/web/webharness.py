@@ -7,6 +7,7 @@ import functools
 import http.server
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -147,3 +148,32 @@ class Browser:
         finally:
             self.driver_log.close()
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def virtual_time_screenshot(url, budget_ms=5000, limit_s=60, size=(1280, 900)):
+    """Seconds a headless screenshot of the page takes after budget_ms of virtual time, or None
+    when it does not complete within limit_s (a page that never goes idle keeps virtual time
+    from advancing)."""
+    chromium = find_program("WIREDEMO_CHROMIUM", ["chromium", "chromium-browser"])
+    profile = tempfile.mkdtemp(prefix="wiredemo-virtual-")
+    shot = os.path.join(profile, "shot.png")
+    arguments = [chromium, "--headless=new", "--disable-gpu", "--no-first-run",
+                 "--user-data-dir=" + profile, f"--window-size={size[0]},{size[1]}",
+                 f"--virtual-time-budget={budget_ms}", "--screenshot=" + shot, url]
+    if os.geteuid() == 0:
+        arguments.insert(1, "--no-sandbox")
+    start = time.monotonic()
+    try:
+        with subprocess.Popen(arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True) as browser:
+            try:
+                browser.wait(limit_s)
+            except subprocess.TimeoutExpired:
+                os.killpg(browser.pid, 9)
+                browser.wait()
+                return None
+        return time.monotonic() - start if os.path.getsize(shot) > 0 else None
+    except OSError:
+        return None
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
