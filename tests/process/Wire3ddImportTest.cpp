@@ -48,10 +48,40 @@ TEST(Wire3ddImportTest, AnStlCubeGivesItsTwelveEdges) {
   dir.WriteFile("cube.stl", BinaryStlCube());
   const RunResult result = Tool({"import", "cube.stl", "-o", "CUBE.3DD"}, dir, FitTime);
   EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
-  EXPECT_EQ(result.Out, "CUBE.3DD: 8 vertices, 12 edges\n");
+  EXPECT_EQ(result.Out,
+            "CUBE.3DD: 8 vertices, 12 edges\n"
+            "CUBE.3DD: read with +z up, as models of its format almost always are; --up y reads "
+            "it as it stands\n");
   EXPECT_EQ(result.Err, "");
   const RunResult info = Tool({"info", "CUBE.3DD"}, dir, FitTime);
   EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
+}
+
+TEST(Wire3ddImportTest, AModelIsStoodUpAndTurnedBeforeItIsSized) {
+  TempDirectory dir;
+  dir.WriteFile("m.obj", "v 1 2 3\nv 4 5 6\nv 0 0 0\nf 1 2 3\n");
+  struct Case {
+    std::vector<std::string> options;
+    const char* vertices;
+  } cases[] = {
+      {{}, "1 2 3\n4 5 6\n0 0 0\n"},
+      // +Z up: (x, y, z) becomes (x, z, -y); then a quarter turn about Y: (z, y, -x).
+      {{"--up", "z"}, "1 3 -2\n4 6 -5\n0 0 0\n"},
+      {{"--up", "z", "--turn", "0,90,0"}, "-2 3 -1\n-5 6 -4\n0 0 0\n"},
+      // Sized after the turn: (-y, x, z), centred and scaled by 10 for an extent of 60.
+      {{"--turn", "0,0,90", "--size", "60"}, "5 -10 0\n-25 20 30\n25 -20 -30\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.options));
+    std::vector<std::string> args = {"import", "m.obj", "-o", "M.3DD"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult imported = Tool(args, dir, FitTime);
+    ASSERT_EQ(imported.ShellStatus(), 0) << imported.Describe();
+    const RunResult dumped = Tool({"dump", "M.3DD"}, dir, FitTime);
+    ASSERT_EQ(dumped.ShellStatus(), 0) << dumped.Describe();
+    EXPECT_NE(dumped.Out.find(std::string("vertices 3\n") + c.vertices), std::string::npos)
+        << dumped.Out;
+  }
 }
 
 TEST(Wire3ddImportTest, TheTeapotIsRefusedUnlessFittedAndThenLoads) {

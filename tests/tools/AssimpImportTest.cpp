@@ -253,6 +253,8 @@ TEST(AssimpImportTest, EveryFormatGivesTheSameObjectFile) {
       const std::string path = folder / format.file;
       WriteBytes(path, std::vector<uint8_t>(format.bytes.begin(), format.bytes.end()));
       asked.Path = path;
+      // An STL is read with +Z up unless told; here every format keeps its coordinates.
+      asked.Up = ModelUp{};
       ASSERT_TRUE(ImportModel(importer, format.bytes, asked, model, error)) << error.Message;
       EXPECT_EQ(SortedVertices(model), SortedVertices(reference));
       EXPECT_EQ(EdgeShapes(model), EdgeShapes(reference));

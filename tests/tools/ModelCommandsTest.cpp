@@ -123,6 +123,19 @@ TEST(ModelCommandsTest, ImportTakesAModelAnOutputAndASize) {
   }
 }
 
+TEST(ModelCommandsTest, ImportTakesAnUpAndATurn) {
+  ImportCommandOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseImportCommand({"m.stl", "-o", "M.3DD", "--up=-x", "--turn", "90,-45.5,0"},
+                                 options, error))
+      << error;
+  EXPECT_EQ(options.Import.Up, (ModelUp{0, -1}));
+  EXPECT_EQ(options.Import.Turn, (std::array<double, 3>{90, -45.5, 0}));
+  ImportCommandOptions plain;
+  ASSERT_TRUE(ParseImportCommand({"m.stl", "-o", "M.3DD"}, plain, error)) << error;
+  EXPECT_FALSE(plain.Import.Up);
+}
+
 TEST(ModelCommandsTest, ImportFitsListsAndPicksWhenAsked) {
   struct Case {
     const char* name;
@@ -165,6 +178,14 @@ TEST(ModelCommandsTest, ImportFitsListsAndPicksWhenAsked) {
        {"m.obj", "-o", "M.3DD", "--flat-angle", "90"},
        "--flat-angle needs a number of degrees from 0 to below 90, not 90"},
       {"empty object", {"m.obj", "-o", "M.3DD", "--object="}, "--object needs a name"},
+      {"up", {"m.obj", "-o", "M.3DD", "--up", "w"}, "--up takes x, y, z, -x, -y or -z, not w"},
+      {"two turns",
+       {"m.obj", "-o", "M.3DD", "--turn", "90,0"},
+       "--turn needs three numbers of degrees, X,Y,Z (each -3600 to 3600), not 90,0"},
+      {"a turn too far",
+       {"m.obj", "-o", "M.3DD", "--turn", "0,4000,0"},
+       "--turn needs three numbers of degrees, X,Y,Z (each -3600 to 3600), not 0,4000,0"},
+      {"list and up", {"m.obj", "--list", "--up", "z"}, "--list turns no model"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

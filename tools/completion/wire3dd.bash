@@ -17,6 +17,7 @@ _wire3dd() {
     -o|--obj1|--obj2|--screenshot|--preview) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --display) COMPREPLY=($(compgen -W "window terminal headless" -- "$cur")); return ;;
     --reader) COMPREPLY=($(compgen -W "assimp" -- "$cur")); return ;;
+    --up) COMPREPLY=($(compgen -W "x y z -x -y -z" -- "$cur")); return ;;
     --size|--turn|--frames|--fps|--every|--fit-vertices|--fit-edges|--flat-angle|--object) return ;;
     --for|--as) COMPREPLY=($(compgen -W "obj1 obj2" -- "$cur")); return ;;
   esac
@@ -25,7 +26,7 @@ _wire3dd() {
     build|import|export) options+=" -o" ;;
   esac
   case $command in
-    import) options+=" --for --size --fit --fit-vertices --fit-edges --flat-angle --object --list --reader --preview" ;;
+    import) options+=" --for --size --fit --fit-vertices --fit-edges --flat-angle --object --list --reader --up --turn --preview" ;;
     render) options+=" -o --as --turn" ;;
     record) options+=" -o --frames --obj1 --obj2 --fps --every --no-banner --force" ;;
     play) options+=" --display --frames --screenshot" ;;

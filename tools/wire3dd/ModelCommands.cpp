@@ -110,6 +110,12 @@ work; a file that needs more is refused.
   --object NAME          only the object, group or node of that name (see --list)
   --list                 list the model's named objects, groups and nodes
   --reader assimp        read an OBJ model through Assimp too
+  --up x|y|z|-x|-y|-z    the model's axis that points up, which becomes the demo's up
+                         (+y); an STL model, whose format says nothing of it, is read with
+                         +z up, as almost every STL model is made, unless --up says
+                         otherwise; the output names an up other than +y
+  --turn X,Y,Z           then turn the model about the X, Y and Z axes by so many degrees,
+                         in that order, before it is sized
   --preview OUT.png      also draw the model (dark) and the object file over it (white)
                          as the demo shows it
 
@@ -359,6 +365,8 @@ bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, st
                          {nullptr, "object"},
                          {nullptr, "list", true},
                          {nullptr, "reader"},
+                         {nullptr, "up"},
+                         {nullptr, "turn"},
                          {nullptr, "preview"}},
                         line, error)) {
     return false;
@@ -416,6 +424,37 @@ bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, st
       return Refuse(error, "--reader takes only assimp, not " + Shown(line.Value("reader")));
     }
     options.Reader = ImportReader::Assimp;
+  }
+  if (line.Has("up")) {
+    options.Import.Up = ParseUp(line.Value("up"));
+    if (!options.Import.Up) {
+      return Refuse(error, "--up takes x, y, z, -x, -y or -z, not " + Shown(line.Value("up")));
+    }
+  }
+  if (line.Has("turn")) {
+    std::vector<std::string_view> parts;
+    for (std::string_view rest = line.Value("turn");;) {
+      const size_t comma = rest.find(',');
+      parts.push_back(rest.substr(0, comma));
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    bool good = parts.size() == 3;
+    for (size_t axis = 0; good && axis < 3; ++axis) {
+      Float48 degrees;
+      good = Float48::Parse(parts[axis], degrees) == Float48::ParseStatus::Ok &&
+             degrees >= Float48(-3600) && degrees <= Float48(3600);
+      if (good) options.Import.Turn[axis] = static_cast<double>(degrees.ToLongDouble());
+    }
+    if (!good) {
+      return Refuse(error,
+                    "--turn needs three numbers of degrees, X,Y,Z (each -3600 to 3600), "
+                    "not " +
+                        Shown(line.Value("turn")));
+    }
+  }
+  if (options.List && (line.Has("up") || line.Has("turn"))) {
+    return Refuse(error, "--list turns no model");
   }
   if (line.Has("preview")) {
     if (options.List) return Refuse(error, "--list draws no picture");
@@ -523,6 +562,13 @@ int RunImportCommand(const ImportCommandOptions& options) {
   } else {
     told << Counted(model.Vertices.size(), "vertex", "vertices") << ", "
          << Counted(model.Edges.size(), "edge", "edges") << "\n";
+  }
+  if (report.Up != ModelUp{}) {
+    told << ShownOutput(target) << ": read with " << UpName(report.Up) << " up"
+         << (report.UpOfFormat ? ", as models of its format almost always are; --up y reads it "
+                                 "as it stands"
+                               : "")
+         << "\n";
   }
   if (!report.IgnoredLines.empty()) {
     size_t lines = 0;

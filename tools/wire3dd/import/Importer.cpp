@@ -17,7 +17,7 @@ namespace {
 // the formats people ask for most; every other extension Assimp reads finds its row too.
 constexpr Importer ImporterTable[] = {
     {".obj", "Wavefront OBJ", ParseObj},
-    {".stl", "STL, text or binary", ParseWithAssimp},
+    {".stl", "STL, text or binary", ParseWithAssimp, {2, 1}},
     {".ply", "PLY, text or binary", ParseWithAssimp},
     {".off", "Object File Format", ParseWithAssimp},
     {".gltf", "glTF 2.0", ParseWithAssimp},
@@ -177,6 +177,10 @@ bool ImportModel(const Importer& importer, std::string_view bytes, const ImportO
   report = {};
   Mesh parsed;
   if (!importer.Parse(bytes, options, parsed, error)) return false;
+  report.Up = options.Up.value_or(importer.Up);
+  report.UpOfFormat = !options.Up && importer.Up != ModelUp{};
+  const Turn3 turn = UprightTurn(report.Up, options.Turn);
+  if (!IsIdentity(turn)) TurnMesh(turn, parsed);
   CleanCounts counts;
   report.Model = CleanMesh(parsed, counts);
   report.DegenerateFaces = counts.DegenerateFaces;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "ModelText.h"
 #include "ObjectFile.h"
 #include "Outline.h"
+#include "Upright.h"
 
 // How an import is asked for. Every parser is given it, so a format can read choices of its
 // own from it.
@@ -35,6 +37,10 @@ struct ImportOptions {
   // The model file's name, for formats whose files name others beside them; empty when the
   // bytes come from nowhere else.
   std::string Path;
+  // The model's up, when it is not the one its format gives (see Importer::Up), and the turns
+  // about X, Y and Z after it, in degrees; both before the model is sized.
+  std::optional<ModelUp> Up;
+  std::array<double, 3> Turn{};
 };
 
 // Line is 0 for a failure that belongs to the model as a whole (too many vertices, no edges).
@@ -53,6 +59,9 @@ struct Importer {
   std::string_view Extension;  // lower case, with its dot: ".obj"
   std::string_view Format;     // for people: "Wavefront OBJ"
   ImportParser Parse;
+  // The up of the format's models, where the format says nothing and almost every model of it
+  // has the same (an STL's is +Z).
+  ModelUp Up{};
 };
 
 // Every importer; the first is the default.
@@ -73,6 +82,9 @@ struct ImportReport {
   size_t DegenerateFaces = 0;
   // The lines the reader passed over, by their first word.
   std::map<std::string, size_t> IgnoredLines;
+  // The up the model was read with, and whether it is its format's rather than the one asked.
+  ModelUp Up{};
+  bool UpOfFormat = false;
   bool Fitted = false;  // reduced by FitWireframe
   FitReport Fit;
   // The model as read and cleaned, and how its coordinates became the object file's: each
