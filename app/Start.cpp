@@ -2,6 +2,9 @@
 #include "Start.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <string_view>
 
 #include "Crt.h"
@@ -26,7 +29,12 @@ std::string_view Setting(const char* name) {
 
 void ReadEnvironment() {
   ChooseDisplay(Setting("WIREDEMO_DISPLAY"));
-  SetFrameLog(Setting("WIREDEMO_FRAME_LOG"));
+  // Named from the folder the program starts in, which the installed demo may leave for the
+  // user's models.
+  const std::string_view frameLog = Setting("WIREDEMO_FRAME_LOG");
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(frameLog, ec);
+  SetFrameLog(frameLog.empty() || ec ? std::string(frameLog) : absolute.string());
 }
 
 void GraphicsExitHook() {

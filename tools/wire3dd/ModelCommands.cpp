@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "OutputFile.h"
 #include "ScreenSweep.h"
 #include "TextLines.h"
+#include "Version.h"
 #include "WireObject.h"
 
 const char InfoUsage[] = R"(usage: wire3dd info FILE...
@@ -159,7 +161,7 @@ std::string CountText(const Float48& value, int32_t whole) {
 }
 
 void PrintReport(std::ostream& out, const std::string& name, const ObjectFileReport& report,
-                 FileResult loaded) {
+                 FileResult loaded, const std::string& loadsNote) {
   out << ShownInput(name) << "\n";
   out << Pad("vertices")
       << (report.VertexCountValue ? CountText(*report.VertexCountValue, report.VertexCount)
@@ -203,7 +205,19 @@ void PrintReport(std::ostream& out, const std::string& name, const ObjectFileRep
   }
   out << Pad("loads")
       << (loaded == FileOk ? std::string("yes") : "no (" + DescribeFileResult(loaded) + ")")
-      << "\n";
+      << loadsNote << "\n";
+}
+
+// Whether the name is one of the installed models, which the installed demo and 'play' never
+// open themselves: they run on the user's copies of them.
+bool IsInstalledModel(const std::string& name) {
+  if (*InstalledModelsDir == '\0') return false;
+  for (const char* model : {"OBJ1.3DD", "OBJ2.3DD"}) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(name, std::filesystem::path(InstalledModelsDir) / model, ec))
+      return true;
+  }
+  return false;
 }
 
 // An object file read whole and examined as loading reads it, for a command that works on the
@@ -272,10 +286,13 @@ int RunInfoCommand(const InfoCommandOptions& options) {
       continue;
     }
     const ObjectFileReport report = ExamineObjectFile(bytes);
-    if (!readTwice) loaded = report.LoadResult();
+    // An installed model is judged by its content, which its user's copy starts with.
+    const bool installed = IsInstalledModel(name);
+    if (!readTwice || installed) loaded = report.LoadResult();
     if (!first) std::cout << "\n";
     first = false;
-    PrintReport(std::cout, name, report, loaded);
+    PrintReport(std::cout, name, report, loaded,
+                installed ? " (through the user's copy the installed demo makes)" : "");
     if (loaded != FileOk) {
       Failure(ShownInput(name) + ": " + DemoRefusal(loaded, report.FirstRefusal()));
       status = ExitFailure;

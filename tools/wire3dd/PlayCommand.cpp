@@ -2,11 +2,13 @@
 #include "PlayCommand.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "CommandLine.h"
 #include "Crt.h"
 #include "Graph.h"
+#include "InstalledModels.h"
 #include "Scene.h"
 #include "Start.h"
 #include "Version.h"
@@ -19,7 +21,9 @@ Runs the demo itself: its banner, its scene and its frame loop with the 8 ms pau
 key is pressed, with A.3DD in the first slot (stretched by 1.5, 1.7 and 1.5 and tumbling
 about X, as OBJ1.3DD) and B.3DD in the second (stretched by 1, 1.5 and 1 and spinning about
 Y, as OBJ2.3DD). A slot given no file shows the shipped model, so your own model can be seen
-beside the demo's other one without copying anything. Exit code 0 after a key.
+beside the demo's other one without copying anything; installed, the shipped model is your
+copy of it in $XDG_DATA_HOME/wiredemo (~/.local/share/wiredemo), made on first use, which the
+installed demo runs on too. Exit code 0 after a key.
 
   --display NAME          window, terminal or headless; by default the display the demo
                           chooses (WIREDEMO_DISPLAY, then a window where a desktop is, then
@@ -36,14 +40,29 @@ bool KnownDisplay(const std::string& name) {
 
 }  // namespace
 
-std::string ShippedModel(const std::string& name) {
-  for (const char* folder : {InstalledModelsDir, SourceModelsDir}) {
-    if (*folder == '\0') continue;
-    std::error_code ec;
-    const std::filesystem::path path = std::filesystem::path(folder) / name;
-    if (std::filesystem::is_regular_file(path, ec)) return path.string();
+bool ShippedModel(const std::string& name, std::string& path, std::string& error) {
+  std::error_code ec;
+  if (*InstalledModelsDir != '\0' &&
+      std::filesystem::is_regular_file(std::filesystem::path(InstalledModelsDir) / name, ec)) {
+    // The installed files are not the user's to open for writing, as the demo opens its
+    // models: the user's copies are, the same the installed demo runs on.
+    const std::optional<UserCopies> copies = UserModelCopies(InstalledModelsDir);
+    if (!copies) {
+      return Refuse(error,
+                    "neither XDG_DATA_HOME nor HOME names a folder for the copies of "
+                    "the installed models");
+    }
+    if (!PrepareUserCopies(*copies, false, error)) return false;
+    path = copies->Folder() + "/" + name;
+    return true;
   }
-  return name;
+  if (*SourceModelsDir != '\0' &&
+      std::filesystem::is_regular_file(std::filesystem::path(SourceModelsDir) / name, ec)) {
+    path = (std::filesystem::path(SourceModelsDir) / name).string();
+    return true;
+  }
+  path = name;
+  return true;
 }
 
 bool ParsePlayCommand(const Arguments& args, PlayCommandOptions& options, std::string& error) {
@@ -78,9 +97,13 @@ bool ParsePlayCommand(const Arguments& args, PlayCommandOptions& options, std::s
 }
 
 int RunPlayCommand(const PlayCommandOptions& options) {
-  const std::string first = options.Object1.empty() ? ShippedModel("OBJ1.3DD") : options.Object1;
-  const std::string second = options.Object2.empty() ? ShippedModel("OBJ2.3DD") : options.Object2;
   std::string error;
+  std::string first = options.Object1;
+  std::string second = options.Object2;
+  if ((first.empty() && !ShippedModel("OBJ1.3DD", first, error)) ||
+      (second.empty() && !ShippedModel("OBJ2.3DD", second, error))) {
+    return Failure(error);
+  }
   // Both files are tried before graphics starts, so that a file that cannot be loaded is
   // named, with the reason in words, on a console still in text mode.
   for (const std::string& name : {first, second}) {

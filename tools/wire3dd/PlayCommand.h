@@ -25,7 +25,8 @@ struct PlayCommandOptions {
 bool ParsePlayCommand(const Arguments& args, PlayCommandOptions& options, std::string& error);
 int RunPlayCommand(const PlayCommandOptions& options);
 
-// The shipped model of that name (OBJ1.3DD, OBJ2.3DD): where it is installed, else beside the
-// sources the tool was built from (not for a package's tool), else the name itself, in the
-// current folder.
-std::string ShippedModel(const std::string& name);
+// The shipped model of that name (OBJ1.3DD, OBJ2.3DD) for a slot given no file: the user's
+// copy of the installed one (made on first use, as the installed demo makes it), else the one
+// beside the sources the tool was built from (not for a package's tool), else the name itself,
+// in the current folder. False, with the reason, when the user's copy cannot be had.
+bool ShippedModel(const std::string& name, std::string& path, std::string& error);
