@@ -194,6 +194,10 @@ const Framebuffer* GraphFramebuffer() { return graph.frame.get(); }
 
 std::span<const TextRun> GraphText() { return graph.text.Runs(); }
 
+std::string_view GraphDisplayName() {
+  return graph.mode == Mode::Graphics && graph.display ? graph.display->Name() : "";
+}
+
 std::string GraphErrorMsg(int16_t errorCode) {
   const std::string driverFile = BuiltInVgaDriver.FileName;
   switch (errorCode) {

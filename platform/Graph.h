@@ -61,3 +61,6 @@ void CloseGraph();
 const Framebuffer* GraphFramebuffer();
 // The text written with OutTextXY since InitGraph, beside the screen; empty when closed.
 std::span<const TextRun> GraphText();
+// The name of the display graphics runs on ("headless", "terminal", "window", "web"); empty
+// when graphics is not active.
+std::string_view GraphDisplayName();

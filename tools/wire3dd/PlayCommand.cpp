@@ -28,7 +28,9 @@ installed demo runs on too. Exit code 0 after a key.
   --display NAME          window, terminal or headless; by default the display the demo
                           chooses (WIREDEMO_DISPLAY, then a window where a desktop is, then
                           the terminal)
-  --frames N              end after N frames if no key ends it first
+  --frames N              end after N frames if no key ends it first; on the headless
+                          display, which has no keyboard, after N frames whatever
+                          standard input holds
   --screenshot OUT.png    write the screen as it is when the demo ends
 )";
 
@@ -130,10 +132,13 @@ int RunPlayCommand(const PlayCommandOptions& options) {
   DemoScene scene;
   const FileResult loaded = scene.SetUp();
   if (loaded != FileOk) ErrorHalt(true, loaded);
+  // The headless display has no keyboard: its key test is standard input, which a run asked
+  // for its frames leaves alone, so that an input closed or at its end is not a key press.
+  const bool keyboard = options.Frames == 0 || GraphDisplayName() != "headless";
   for (int32_t frame = 1; options.Frames == 0 || frame <= options.Frames; ++frame) {
     scene.Frame();
     Delay(8);
-    if (KeyPressed()) break;
+    if (keyboard && KeyPressed()) break;
   }
   bool written = true;
   if (!options.Screenshot.empty()) {
