@@ -168,6 +168,8 @@ void HonourTerminationSignal() {
   EndWithPendingSignal();
 }
 
+bool TerminationSignalPending() { return pendingSignal != 0; }
+
 void SetEmergencyRestore(EmergencyRestoreHook restore) { emergencyRestore.store(restore); }
 
 void EndFromSignalHandler(int signal) noexcept {

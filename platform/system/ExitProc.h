@@ -33,6 +33,8 @@ void RunExitProcs();
 
 // Ends the process through the chain if a termination signal has arrived; otherwise returns.
 void HonourTerminationSignal();
+// Whether a termination signal waits to be honoured, for work that must end first.
+bool TerminationSignalPending();
 
 // Ends the process at once as the given signal would, after the emergency restore.
 // Async-signal-safe: the way out for signal handlers, including crash handlers.
