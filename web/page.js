@@ -33,6 +33,11 @@
   const fileButton = document.getElementById("files");
   const fullScreenButton = document.getElementById("fullscreen");
   const playButton = document.getElementById("play");
+  const scalingButton = document.getElementById("scaling");
+  const fitted = document.getElementById("fitted");
+  const fittedContext = fitted.getContext("2d", { alpha: false });
+  const ScalingKey = "wiredemo-scaling";
+  const BarsRestAfter = 2500; // ms without the pointer moving before the bars fade
 
   const params = new URLSearchParams(location.search);
   // A test hook, and a way to show a still: the key test after that many frames answers yes.
@@ -50,6 +55,7 @@
     exitCode: null,
     console: "", // what this run wrote to the console, byte for byte (one character a byte)
     paused: false, // held by the play button (or from the start, under reduced motion)
+    scaling: "whole", // or "fit"
   });
 
   let compiled = null; // the program, compiled once and made anew for every run
@@ -68,30 +74,91 @@
     return target instanceof Element && target.closest("button, input, label, a, select") !== null;
   }
 
-  // Graphics mode shows the canvas; text mode the text panel, blank as the PC left it.
+  // Graphics mode shows the canvas; text mode the text panel, blank as the PC left it. While
+  // the demo plays, the page's bars lie over the screen and fade when the pointer rests, so
+  // that the picture has the whole window.
   function ShowGraphics() {
     text.hidden = true;
-    canvas.hidden = false;
+    document.body.classList.add("playing");
     FitCanvas();
+    RestBarsSoon();
   }
 
   function ShowText() {
     canvas.hidden = true;
+    fitted.hidden = true;
     text.hidden = false;
+    document.body.classList.remove("playing", "resting");
   }
 
-  // The largest whole scale of device pixels that fits; a screen smaller than 640 x 480 gets
-  // the picture shrunk to fit instead, smoothly, since dropping whole rows and columns of
-  // pixels would drop the lines and the banner's letters with them.
+  let restTimer = 0;
+  function RestBarsSoon() {
+    document.body.classList.remove("resting");
+    clearTimeout(restTimer);
+    restTimer = setTimeout(() => document.body.classList.add("resting"), BarsRestAfter);
+  }
+  document.addEventListener("pointermove", RestBarsSoon);
+  document.addEventListener("focusin", RestBarsSoon);
+
+  // Whole-number scaling, or a fit to the window that stays sharp: the picture is first
+  // enlarged by whole pixels (fitted's own size, nearest neighbour), and only the step from
+  // there to the window's size, less than twice, is smoothed, which blends at most one pixel
+  // at each edge. The user's choice is remembered.
+  let scaling = "whole";
+  try {
+    if (localStorage.getItem(ScalingKey) === "fit") scaling = "fit";
+  } catch (error) {
+    // Storage may be off; the choice then lasts as long as the page.
+  }
+  let fittedScale = 0;
+
+  function ShowScaling() {
+    scalingButton.textContent = scaling === "fit" ? "Fit to window" : "Whole scale";
+    scalingButton.setAttribute("aria-pressed", scaling === "fit" ? "true" : "false");
+    shown.scaling = scaling;
+  }
+
+  scalingButton.addEventListener("click", () => {
+    scaling = scaling === "fit" ? "whole" : "fit";
+    try {
+      localStorage.setItem(ScalingKey, scaling);
+    } catch (error) {
+      // Kept for this page only.
+    }
+    ShowScaling();
+    FitCanvas();
+  });
+
+  // The largest whole scale of device pixels that fits, or the fit; a screen smaller than
+  // 640 x 480 gets the picture shrunk to fit instead, smoothly, since dropping whole rows and
+  // columns of pixels would drop the lines and the banner's letters with them.
   function FitCanvas() {
+    if (!document.body.classList.contains("playing")) return;
     const ratio = window.devicePixelRatio || 1;
     const across = (screen.clientWidth * ratio) / Width;
     const down = (screen.clientHeight * ratio) / Height;
     const fits = Math.min(across, down);
-    const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
-    canvas.style.width = (Width * scale) / ratio + "px";
-    canvas.style.height = (Height * scale) / ratio + "px";
+    const whole = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
+    const fit = scaling === "fit" && fits >= 1 && fits > whole;
+    const scale = fit ? fits : whole;
+    const shownCanvas = fit ? fitted : canvas;
+    canvas.hidden = fit;
+    fitted.hidden = !fit;
+    shownCanvas.style.width = Math.floor(Width * scale) / ratio + "px";
+    shownCanvas.style.height = Math.floor(Height * scale) / ratio + "px";
     canvas.classList.toggle("shrunk", scale < 1);
+    fittedScale = fit ? whole : 0;
+    if (fit && (fitted.width !== Width * whole || fitted.height !== Height * whole)) {
+      fitted.width = Width * whole;
+      fitted.height = Height * whole;
+    }
+    PaintFitted();
+  }
+
+  function PaintFitted() {
+    if (fittedScale === 0) return;
+    fittedContext.imageSmoothingEnabled = false;
+    fittedContext.drawImage(canvas, 0, 0, fitted.width, fitted.height);
   }
 
   function ToggleFullScreen() {
@@ -144,6 +211,7 @@
     thisRun.firstRow = Height;
     thisRun.endRow = 0;
     thisRun.painted = true;
+    PaintFitted();
   }
 
   function PaintEachAnimationFrame(thisRun) {
@@ -381,6 +449,7 @@
     document.getElementById("stop-help").textContent = stop;
   }
   ShowHelp();
+  ShowScaling();
 
   fullScreenButton.addEventListener("click", ToggleFullScreen);
   document.addEventListener("fullscreenchange", FitCanvas);

@@ -351,6 +351,55 @@ class PageTest(unittest.TestCase):
         self.browser.driver.find_element("id", "ended").click()
         self.assertEqual(self.ended(runs=2)["console"], NOT_FOUND)
 
+    def test_a_1080p_window_shows_twice_the_size_or_a_sharp_fit(self):
+        driver = self.browser.driver
+        box = """const box = document.getElementById(arguments[0]).getBoundingClientRect();
+                 return [box.width, box.height];"""
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 1920, "height": 970, "deviceScaleFactor": 1, "mobile": False})
+        try:
+            self.open()
+            self.browser.run("localStorage.clear()")
+            self.open()
+            self.running()
+            # The bars lie over the screen while the demo plays: room for 2x.
+            self.assertEqual(self.browser.run(box, "canvas"), [1280, 960])
+            driver.find_element("id", "scaling").click()
+            self.assertEqual(self.browser.shown()["scaling"], "fit")
+            # The fit fills the height; it is the picture enlarged by whole pixels, each pixel
+            # of the canvas four of the same colour, and only then smoothed to the window.
+            self.assertEqual(self.browser.run(box, "fitted"), [1293, 970])
+            driver.find_element("id", "play").click()
+            self.browser.wait_for(lambda s: s["paused"], "the pause")
+            differences = self.browser.run("""
+                const canvas = document.getElementById("canvas");
+                const fitted = document.getElementById("fitted");
+                if (fitted.width !== 1280 || fitted.height !== 960) return -1;
+                const small = new Uint32Array(canvas.getContext("2d")
+                  .getImageData(0, 0, 640, 480).data.buffer);
+                const large = new Uint32Array(fitted.getContext("2d")
+                  .getImageData(0, 0, 1280, 960).data.buffer);
+                let differences = 0, lit = 0;
+                for (let y = 0; y < 960; ++y) {
+                  for (let x = 0; x < 1280; ++x) {
+                    const pixel = small[(y >> 1) * 640 + (x >> 1)];
+                    if (large[y * 1280 + x] !== pixel) ++differences;
+                    if (pixel !== 0xff000000) ++lit;
+                  }
+                }
+                return lit > 0 ? differences : -2;""")
+            self.assertEqual(differences, 0)
+            # The choice is remembered.
+            self.open()
+            self.running()
+            self.assertEqual(self.browser.shown()["scaling"], "fit")
+            self.assertEqual(self.browser.run(box, "fitted"), [1293, 970])
+            driver.find_element("id", "scaling").click()
+            self.assertEqual(self.browser.run(box, "canvas"), [1280, 960])
+            self.assertFalse(self.browser.run('return document.getElementById("canvas").hidden'))
+        finally:
+            driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_full_screen_and_the_largest_whole_scale_leave_the_demo_running(self):
         from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.keys import Keys
