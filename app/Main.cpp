@@ -12,11 +12,10 @@
 
 int main() {
   ReadEnvironment();
-  SetObjectFileNames();
   EnterUserModelsWhenNoneHere(WIREDEMO_MODELS_DIR);
   StartGraphics();
   ShowBanner();
-  RunScene();
+  RunScene("OBJ1.3DD", "OBJ2.3DD");
   CloseGraph();
   return 0;
 }

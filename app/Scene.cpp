@@ -4,14 +4,6 @@
 #include "Crt.h"
 #include "Start.h"
 
-ShortString Object1FileName;
-ShortString Object2FileName;
-
-void SetObjectFileNames() {
-  Object1FileName.Assign("OBJ1.3DD");
-  Object2FileName.Assign("OBJ2.3DD");
-}
-
 namespace {
 
 // The nearest Float48 values of 1.5 and 1.7; both quotients are rounded from their exact
@@ -41,8 +33,9 @@ void TurnInSlot(WireObject& object, DemoSlot slot) {
   }
 }
 
-DemoScene::DemoScene()
-    : Object1(Object1FileName.View(), MaxColor), Object2(Object2FileName.View(), MaxColor) {}
+DemoScene::DemoScene(std::string_view object1FileName, std::string_view object2FileName,
+                     uint16_t color)
+    : Object1(object1FileName, color), Object2(object2FileName, color) {}
 
 FileResult DemoScene::SetUp() {
   const FileResult first = Object1.Load();
@@ -82,8 +75,8 @@ void DemoScene::Draw() {
   Object2.Show();
 }
 
-void RunScene() {
-  DemoScene scene;
+void RunScene(std::string_view object1FileName, std::string_view object2FileName) {
+  DemoScene scene(object1FileName, object2FileName, MaxColor);
   const FileResult result = scene.SetUp();
   if (result != FileOk) ErrorHalt(true, result);
   while (true) {

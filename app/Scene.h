@@ -2,15 +2,12 @@
 // one degree per frame, each erased and redrawn, until a key is pressed.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 #include "RecordFile.h"
 #include "SceneObject.h"
 #include "WireObject.h"
-
-// The object files the scene loads, looked up in the current directory. The main entry sets
-// them first of all.
-extern ShortString Object1FileName;
-extern ShortString Object2FileName;
-void SetObjectFileNames();
 
 // The demo's two places for a model: the first is stretched by 1.5, 1.7 and 1.5 and tumbles
 // about the world X axis, the second is stretched by 1, 1.5 and 1 and spins about Y.
@@ -31,8 +28,9 @@ class DemoScene {
   WireObject Object1;
   WireObject Object2;
 
-  // Both objects in MaxColor, named by the object-file names.
-  DemoScene();
+  // Both objects in the given colour, named by the two object file names (the demo's entry
+  // passes "OBJ1.3DD" and "OBJ2.3DD", looked up in the current directory).
+  DemoScene(std::string_view object1FileName, std::string_view object2FileName, uint16_t color);
 
   // Loads both objects, then stretches and centres them. A failed load stops the set-up and
   // its code is returned: the first object's failure before the second's. 0 otherwise.
@@ -50,6 +48,7 @@ class DemoScene {
   void Draw();
 };
 
-// Sets the scene up (a failed load ends the process through ErrorHalt) and runs frames with
-// an 8 ms pause each until a key has been pressed. The key is left unread.
-void RunScene();
+// Sets the scene up from the two object files, in MaxColor (a failed load ends the process
+// through ErrorHalt), and runs frames with an 8 ms pause each until a key has been pressed.
+// The key is left unread.
+void RunScene(std::string_view object1FileName, std::string_view object2FileName);

@@ -130,9 +130,7 @@ void RunFrames(benchmark::State& state, DemoScene& scene) {
 // The demo's own frame with the shipped models; one item is one frame.
 void BM_DemoFrame(benchmark::State& state) {
   StartHeadless();
-  Object1FileName.Assign(WIREDEMO_DATA "/OBJ1.3DD");
-  Object2FileName.Assign(WIREDEMO_DATA "/OBJ2.3DD");
-  DemoScene scene;
+  DemoScene scene(WIREDEMO_DATA "/OBJ1.3DD", WIREDEMO_DATA "/OBJ2.3DD", MaxColor);
   if (!SetUpScene(scene, state)) return;
   RunFrames(state, scene);
   state.SetItemsProcessed(state.iterations());
@@ -147,9 +145,7 @@ void BM_ModelFrame(benchmark::State& state) {
   const int vertices = static_cast<int>(state.range(0));
   const int edges = static_cast<int>(state.range(1));
   const std::string file = WriteModel(vertices, edges);
-  Object1FileName.Assign(file);
-  Object2FileName.Assign(file);
-  DemoScene scene;
+  DemoScene scene(file, file, MaxColor);
   if (!SetUpScene(scene, state)) return;
   RunFrames(state, scene);
   state.SetItemsProcessed(state.iterations() * 2 * (vertices + edges));

@@ -89,10 +89,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  SetObjectFileNames();
   StartHeadlessGraphics();
   ShowBanner();
-  DemoScene scene;
+  DemoScene scene("OBJ1.3DD", "OBJ2.3DD", MaxColor);
   if (const FileResult result = scene.SetUp(); result != FileOk) {
     std::fprintf(stderr, "the models in %s cannot be loaded: %u\n", data.c_str(), result);
     return 2;

@@ -29,8 +29,7 @@ bool StartPeerScene() {
   ReadEnvironment();
   StartHeadlessGraphics();
   ShowBanner();
-  SetObjectFileNames();
-  scene.emplace();
+  scene.emplace("OBJ1.3DD", "OBJ2.3DD", MaxColor);
   return scene->SetUp() == FileOk;
 }
 

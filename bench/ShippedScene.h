@@ -13,8 +13,6 @@
 inline bool StartShippedScene(std::optional<DemoScene>& scene) {
   StartHeadlessGraphics();
   ShowBanner();
-  Object1FileName.Assign(WIREDEMO_DATA "/OBJ1.3DD");
-  Object2FileName.Assign(WIREDEMO_DATA "/OBJ2.3DD");
-  scene.emplace();  // after the names and MaxColor are set
+  scene.emplace(WIREDEMO_DATA "/OBJ1.3DD", WIREDEMO_DATA "/OBJ2.3DD", MaxColor);
   return scene->SetUp() == FileOk;
 }

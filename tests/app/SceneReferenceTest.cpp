@@ -51,12 +51,10 @@ class SceneReferenceTest : public ::testing::Test {
   // Runs the demo's scene on the two files for 360 frames and compares every frame with the
   // reference. Returns how many frames had images of the two objects that share pixels.
   int ExpectFramesMatchTheReference(const std::string& file1, const std::string& file2) {
-    Object1FileName.Assign(file1);
-    Object2FileName.Assign(file2);
     reference::DemoPair pair(reference::ReadModel(file1), reference::ReadModel(file2));
     const auto banner = std::make_unique<Framebuffer>(*GraphFramebuffer());
 
-    DemoScene scene;
+    DemoScene scene(file1, file2, MaxColor);
     EXPECT_EQ(scene.SetUp(), FileOk);
     int crossings = 0;
     for (int frame = 1; frame <= 360; ++frame) {

@@ -29,8 +29,12 @@ class SceneTest : public ::testing::Test {
     StartHeadlessGraphics();
     SetColor(15);
     OutTextXY(10, 10, Banner);
-    Object1FileName.Assign(std::string(WIREDEMO_DATA) + "/OBJ1.3DD");
-    Object2FileName.Assign(std::string(WIREDEMO_DATA) + "/OBJ2.3DD");
+  }
+
+  // The scene of the shipped models, in MaxColor as the demo makes it.
+  static DemoScene ShippedScene() {
+    return DemoScene(std::string(WIREDEMO_DATA) + "/OBJ1.3DD",
+                     std::string(WIREDEMO_DATA) + "/OBJ2.3DD", MaxColor);
   }
 };
 
@@ -71,7 +75,7 @@ void ExpectEndPointsLit(WireObject& object) {
 }
 
 TEST_F(SceneTest, SetUpStretchesBothModelsAndCentresThemOnTheOrigin) {
-  DemoScene scene;
+  DemoScene scene = ShippedScene();
   ASSERT_EQ(scene.SetUp(), FileOk);
   EXPECT_EQ(scene.Object1.Color, 15);
   const Float48::Bytes onePointSeven{0x81, 0x9A, 0x99, 0x99, 0x99, 0x59};
@@ -95,7 +99,7 @@ TEST_F(SceneTest, FramesEraseThePreviousImageAndDrawTheNewOne) {
   DrawText(banner, 10, 10, Banner, 15);
   ASSERT_EQ(Screen().Pixels, banner.Pixels);
 
-  DemoScene scene;
+  DemoScene scene = ShippedScene();
   ASSERT_EQ(scene.SetUp(), FileOk);
   Framebuffer erasedSoFar;
   // Checksums of frames that were looked at and found right. A change that is meant to move
@@ -146,9 +150,7 @@ TEST_F(SceneTest, ObjectsWithoutEdgesNeverDraw) {
       out.write(reinterpret_cast<const char*>(record.data()), 6);
     }
   }
-  Object1FileName.Assign(dir + "edgeless1.3DD");
-  Object2FileName.Assign(dir + "edgeless2.3DD");
-  DemoScene scene;
+  DemoScene scene(dir + "edgeless1.3DD", dir + "edgeless2.3DD", MaxColor);
   ASSERT_EQ(scene.SetUp(), FileOk);
   EXPECT_EQ(scene.Object1.VertexCount, 2);
   for (int frame = 1; frame <= 3; ++frame) scene.Frame();
@@ -160,7 +162,7 @@ TEST_F(SceneTest, ObjectsWithoutEdgesNeverDraw) {
 TEST_F(SceneTest, TheShippedModelsLeaveTheBannerWhole) {
   Framebuffer banner;
   DrawText(banner, 10, 10, Banner, 15);
-  DemoScene scene;
+  DemoScene scene = ShippedScene();
   ASSERT_EQ(scene.SetUp(), FileOk);
   for (int frame = 1; frame <= 360; ++frame) {
     scene.Frame();

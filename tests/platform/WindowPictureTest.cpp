@@ -180,12 +180,11 @@ std::string ChangeMismatch(const Window& before, const Window& after, const Fram
 class DemoFrames {
  public:
   DemoFrames() {
-    Object1FileName.Assign(std::string(WIREDEMO_DATA) + "/OBJ1.3DD");
-    Object2FileName.Assign(std::string(WIREDEMO_DATA) + "/OBJ2.3DD");
     StartHeadlessGraphics();
     ShowBanner();
-    // Made now: a scene takes the file names and MaxColor as it is made.
-    scene_ = std::make_unique<DemoScene>();
+    // Made after the start, which sets MaxColor.
+    scene_ = std::make_unique<DemoScene>(std::string(WIREDEMO_DATA) + "/OBJ1.3DD",
+                                         std::string(WIREDEMO_DATA) + "/OBJ2.3DD", MaxColor);
     EXPECT_EQ(scene_->SetUp(), 0);
   }
   ~DemoFrames() { CloseGraph(); }
@@ -244,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowPictureReplayTest,
                                            WindowSize{"Scale2WithBorders", 1300, 1000},
                                            WindowSize{"Scale3", 1920, 1440},
                                            WindowSize{"CutOffRightAndBottom", 600, 400}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& size) { return std::string(size.param.Name); });
 
 // A picture kept while no window could take it is the one painted whole later.
 TEST(WindowPictureTest, AKeptPictureIsPaintedWholeLater) {

@@ -348,11 +348,8 @@ int RunRecordCommand(const RecordCommandOptions& options) {
 
   // The demo's start, as its main entry makes it: graphics (started for the command), the
   // banner, then the scene.
-  SetObjectFileNames();
-  Object1FileName.Assign(ObjectFileName(first));
-  Object2FileName.Assign(ObjectFileName(second));
   if (options.Banner) ShowBanner();
-  DemoScene scene;
+  DemoScene scene(ObjectFileName(first), ObjectFileName(second), MaxColor);
   const FileResult loaded = scene.SetUp();
   if (loaded != FileOk) {
     // The first model's failure is the one the set-up returns when both fail.

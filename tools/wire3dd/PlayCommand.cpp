@@ -124,12 +124,9 @@ int RunPlayCommand(const PlayCommandOptions& options) {
   // as it does for the demo, unless --display names one.
   ReadEnvironment();
   if (!options.Display.empty()) ChooseDisplay(options.Display);
-  SetObjectFileNames();
-  Object1FileName.Assign(first);
-  Object2FileName.Assign(second);
   StartGraphics();
   ShowBanner();
-  DemoScene scene;
+  DemoScene scene(first, second, MaxColor);
   const FileResult loaded = scene.SetUp();
   if (loaded != FileOk) ErrorHalt(true, loaded);
   // The headless display has no keyboard: its key test is standard input, which a run asked

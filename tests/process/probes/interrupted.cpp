@@ -24,11 +24,10 @@ int main() {
   action.sa_flags = 0;
   sigaction(SIGUSR1, &action, nullptr);
 
-  SetObjectFileNames();
   ReadEnvironment();
   StartGraphics();
   ShowBanner();
-  RunScene();
+  RunScene("OBJ1.3DD", "OBJ2.3DD");
   CloseGraph();
   std::fprintf(stderr, "signals %d\n", static_cast<int>(signalsSeen));
   return 0;
