@@ -1,6 +1,8 @@
 // ProjectPoint and the screen limits it reads.
 #include "Projection.h"
 
+#include "Float48Lanes.h"
+
 uint16_t MaxX = 0;
 uint16_t MaxY = 0;
 

@@ -1,6 +1,8 @@
 // The transform's edits and the mapping of points through it.
 #include "TransformMatrix.h"
 
+#include "Float48Lanes.h"
+
 void TransformMatrix::Init() {
   M.fill(Float48());
   M[0] = M[4] = M[8] = 1;

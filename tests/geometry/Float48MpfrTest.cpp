@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "Float48.h"
+#include "Float48Lanes.h"
 #include "MpfrReference.h"
 
 #if defined(__SANITIZE_ADDRESS__)
