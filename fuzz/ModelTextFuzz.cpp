@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 #include "ModelText.h"
+#include "ObjectFileReport.h"
 
 int FuzzModelText(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 #include "ModelText.h"
+#include "ObjectFileReport.h"
 
 namespace {
 

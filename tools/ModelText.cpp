@@ -3,7 +3,6 @@
 #include "ModelText.h"
 
 #include "ObjectFile.h"
-#include "ObjectFileReport.h"
 #include "TextLines.h"
 
 namespace {
@@ -163,17 +162,4 @@ std::vector<uint8_t> ModelFileBytes(const ModelText& model) {
     put(edge[1]);
   }
   return bytes;
-}
-
-// The report reads the records exactly as loading does; a model it finds nothing to refuse in
-// is complete.
-bool ModelFromFileBytes(const std::vector<uint8_t>& bytes, ModelText& model,
-                        ModelTextError& error) {
-  ObjectFileReport report = ExamineObjectFile(bytes);
-  if (report.Refused()) {
-    model = {};
-    return Fail(error, 0, report.FirstRefusal());
-  }
-  model = std::move(report.Model);
-  return true;
 }

@@ -47,7 +47,3 @@ std::string FormatModelText(const ModelText& model, const std::vector<std::strin
 
 // The object file: 6 x (2 + 3N + 2M) bytes.
 std::vector<uint8_t> ModelFileBytes(const ModelText& model);
-
-// False, with the reason, for bytes that do not hold a model that fits an object, or that end
-// before their last record. Bytes after the last record are ignored, as the demo ignores them.
-bool ModelFromFileBytes(const std::vector<uint8_t>& bytes, ModelText& model, ModelTextError& error);

@@ -210,3 +210,18 @@ std::string DescribeProblem(const ObjectFileProblem& problem) {
   if (problem.Record < 0) return problem.Text;
   return "record " + std::to_string(problem.Record) + ": " + problem.Text;
 }
+
+// The report reads the records exactly as loading does; a model it finds nothing to refuse in
+// is complete.
+bool ModelFromFileBytes(const std::vector<uint8_t>& bytes, ModelText& model,
+                        ModelTextError& error) {
+  ObjectFileReport report = ExamineObjectFile(bytes);
+  if (report.Refused()) {
+    model = {};
+    error.Line = 0;
+    error.Message = report.FirstRefusal();
+    return false;
+  }
+  model = std::move(report.Model);
+  return true;
+}

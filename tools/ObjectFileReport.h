@@ -59,3 +59,7 @@ ObjectFileReport ExamineObjectFile(const std::vector<uint8_t>& bytes);
 
 // "record 12: ..." or the text alone for the file as a whole.
 std::string DescribeProblem(const ObjectFileProblem& problem);
+
+// False, with the reason, for bytes that do not hold a model that fits an object, or that end
+// before their last record. Bytes after the last record are ignored, as the demo ignores them.
+bool ModelFromFileBytes(const std::vector<uint8_t>& bytes, ModelText& model, ModelTextError& error);

@@ -1,6 +1,7 @@
 // The text form of object files: the shipped models match their sources byte for byte, both
 // round trips are exact, and text that is not a model that fits is refused at its line.
 #include "ModelText.h"
+#include "ObjectFileReport.h"
 
 #include <gtest/gtest.h>
 

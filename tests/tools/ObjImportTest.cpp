@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Importer.h"
+#include "ObjectFileReport.h"
 #include "ToolTesting.h"
 
 namespace {

@@ -1,11 +1,9 @@
 // The rows of the command table, the overview help made from them, and the dispatcher.
 #include "CommandTable.h"
 
-#include "Graph.h"
 #include "ModelCommands.h"
 #include "PictureCommands.h"
 #include "PlayCommand.h"
-#include "Start.h"
 #include "Version.h"
 
 namespace {
@@ -112,12 +110,4 @@ int RunTool(const Arguments& args) {
     return ExitUsage;
   }
   return command->Start(*command, Arguments(args.begin() + 1, args.end()));
-}
-
-CommandSetUp::CommandSetUp(CommandNeeds needs) : needs_(needs) {
-  if (needs_ == CommandNeeds::HeadlessGraphics) StartHeadlessGraphics();
-}
-
-CommandSetUp::~CommandSetUp() {
-  if (needs_ == CommandNeeds::HeadlessGraphics) CloseGraph();
 }

@@ -11,13 +11,6 @@
 #include "CommandLine.h"
 #include "Commands.h"
 
-// What the dispatcher sets up before a command runs and takes down after it.
-enum class CommandNeeds {
-  Nothing,
-  // The demo's graphics library on its headless display, closed again when the command ends.
-  HeadlessGraphics,
-};
-
 struct Command {
   std::string_view Name;
   // The overview help's line for the command, and what it makes.
@@ -41,18 +34,6 @@ std::string OverviewHelp();
 // The whole command line after the program's name: the command picked, parsed and run. The
 // process's exit code.
 int RunTool(const Arguments& args);
-
-// Sets up what a command needs, for as long as it lives.
-class CommandSetUp {
- public:
-  explicit CommandSetUp(CommandNeeds needs);
-  ~CommandSetUp();
-  CommandSetUp(const CommandSetUp&) = delete;
-  CommandSetUp& operator=(const CommandSetUp&) = delete;
-
- private:
-  CommandNeeds needs_;
-};
 
 // How every command goes: its options parsed by `Parse` (false, with the reason, for bad
 // usage, which is then reported with the exit code for it), its usage printed when asked for,

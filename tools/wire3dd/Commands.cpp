@@ -1,4 +1,5 @@
-// What the subcommands share: whole-file reading and writing and the texts of load results.
+// What the subcommands share: their set-up, whole-file reading and writing and the texts of
+// load results.
 #include "Commands.h"
 
 #include <cerrno>
@@ -8,12 +9,14 @@
 
 #include "CommandLine.h"
 #include "FileReplacement.h"
+#include "Graph.h"
 #include "ImageFiles.h"
 #include "InputFile.h"
 #include "ObjectFile.h"
 #include "ObjectFileReport.h"
 #include "OutputFile.h"
 #include "SceneObject.h"
+#include "Start.h"
 #include "WireObject.h"
 
 bool ReadWholeFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,
@@ -168,4 +171,12 @@ std::string OutputNameProblem(const std::string& name, std::string_view what) {
     }
   }
   return {};
+}
+
+CommandSetUp::CommandSetUp(CommandNeeds needs) : needs_(needs) {
+  if (needs_ == CommandNeeds::HeadlessGraphics) StartHeadlessGraphics();
+}
+
+CommandSetUp::~CommandSetUp() {
+  if (needs_ == CommandNeeds::HeadlessGraphics) CloseGraph();
 }

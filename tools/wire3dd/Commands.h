@@ -1,5 +1,5 @@
-// What wire3dd's commands share: their arguments, whole-file reading and writing, and the
-// texts of load results.
+// What wire3dd's commands share: their arguments, the set-up a command needs, whole-file
+// reading and writing, and the texts of load results.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,25 @@
 
 // The words of a command line after the command's name.
 using Arguments = std::vector<std::string>;
+
+// What the dispatcher sets up before a command runs and takes down after it.
+enum class CommandNeeds {
+  Nothing,
+  // The demo's graphics library on its headless display, closed again when the command ends.
+  HeadlessGraphics,
+};
+
+// Sets up what a command needs, for as long as it lives.
+class CommandSetUp {
+ public:
+  explicit CommandSetUp(CommandNeeds needs);
+  ~CommandSetUp();
+  CommandSetUp(const CommandSetUp&) = delete;
+  CommandSetUp& operator=(const CommandSetUp&) = delete;
+
+ private:
+  CommandNeeds needs_;
+};
 
 // Larger files are refused unread: every object file that loads is at most 1572 bytes
 // long (plus whatever follows its last record), text and OBJ models only some megabytes.

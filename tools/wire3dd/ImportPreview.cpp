@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "CommandTable.h"
 #include "Commands.h"
 #include "Graph.h"
 #include "ImageFiles.h"

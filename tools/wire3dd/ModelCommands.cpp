@@ -1,4 +1,4 @@
-// The commands about object files themselves: info, dump, build and import.
+// The commands about object files themselves: info, dump, build, import and export.
 #include "ModelCommands.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "CommandLine.h"
-#include "CommandTable.h"
 #include "FileReplacement.h"
 #include "ImportPreview.h"
 #include "ModelText.h"

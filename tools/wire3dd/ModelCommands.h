@@ -1,6 +1,6 @@
-// The commands about object files themselves: info, dump, build and import. Each has its
-// usage text, the options its command line gives, the function that parses them (false, with
-// the reason, for bad usage) and the one that runs it (the process's exit code).
+// The commands about object files themselves: info, dump, build, import and export. Each has
+// its usage text, the options its command line gives, the function that parses them (false,
+// with the reason, for bad usage) and the one that runs it (the process's exit code).
 #pragma once
 
 #include <optional>
