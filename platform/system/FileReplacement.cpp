@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -427,26 +426,13 @@ int FileReplacement::OpenStandardOutput() {
 int FileReplacement::Write(const void* data, size_t size) {
   if (way_ == Way::Closed) return EBADF;
   if (failed_ != 0) return failed_;
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, bytes, size);
-    if (n > 0) {
-      bytes += n;
-      size -= static_cast<size_t>(n);
-      written_ += n;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd_, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-    }
-    // A write that fails once spoils the content: nothing more is written and it is never
-    // committed.
-    failed_ = n == 0 ? ENOSPC : errno;
-    return failed_;
-  }
-  return 0;
+  size_t written = 0;
+  const int error = WriteAllOrError(fd_, static_cast<const char*>(data), size, -1, written);
+  written_ += static_cast<int64_t>(written);
+  // A write that fails once spoils the content: nothing more is written and it is never
+  // committed.
+  failed_ = error;
+  return failed_;
 }
 
 std::FILE* FileReplacement::Stream() {

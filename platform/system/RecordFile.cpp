@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "WriteAll.h"
+
 namespace {
 
 // Codes for failures that are not about a name: the same for opening and for transfers.
@@ -112,21 +114,12 @@ bool RecordFile::Write(const Record& record) {
     if (error != 0) Fail(CodeOfWriteError(error));
     return error == 0;
   }
-  size_t done = 0;
-  while (done < record.size()) {
-    const ssize_t n = ::write(input_.Descriptor(), record.data() + done, record.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Fail(CodeOfWriteError(errno));
-      return false;
-    }
-    if (n == 0) {
-      Fail(WriteIncomplete);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  // A write that takes nothing is told as ENOSPC, which is WriteIncomplete as a full disk is.
+  size_t written = 0;
+  const int error = WriteAllOrError(
+      input_.Descriptor(), reinterpret_cast<const char*>(record.data()), record.size(), 0, written);
+  if (error != 0) Fail(CodeOfWriteError(error));
+  return error == 0;
 }
 
 void RecordFile::Fail(FileResult code) { pending_ = code; }
