@@ -72,9 +72,13 @@ void BrailleFrame::SetLayout(const BrailleLayout& layout) {
   for (int y = 0; y < Framebuffer::Height; ++y) {
     dotRow_[y] = static_cast<uint16_t>(y * dotsHigh / Framebuffer::Height);
   }
-  for (int x = Framebuffer::Width - 1; x >= 0; --x) cellLeft_[dotColumn_[x] / DotsAcross] = x;
+  for (int x = Framebuffer::Width - 1; x >= 0; --x) {
+    cellLeft_[dotColumn_[x] / DotsAcross] = static_cast<uint16_t>(x);
+  }
   cellLeft_[layout.Columns] = Framebuffer::Width;
-  for (int y = Framebuffer::Height - 1; y >= 0; --y) cellTop_[dotRow_[y] / DotsDown] = y;
+  for (int y = Framebuffer::Height - 1; y >= 0; --y) {
+    cellTop_[dotRow_[y] / DotsDown] = static_cast<uint16_t>(y);
+  }
   cellTop_[layout.Rows] = Framebuffer::Height;
   textBlocked_.assign(cellCount, 0);
   Invalidate();

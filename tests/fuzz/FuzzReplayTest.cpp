@@ -56,11 +56,11 @@ TEST_P(FuzzReplayTest, CorpusAndKeptFindingsKeepEveryPromise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest, ::testing::ValuesIn(FuzzTargets),
-                         [](const ::testing::TestParamInfo<FuzzTarget>& info) {
+                         [](const ::testing::TestParamInfo<FuzzTarget>& target) {
                            // object_file -> ObjectFile
                            std::string name;
                            bool capital = true;
-                           for (const char* c = info.param.Name; *c != '\0'; ++c) {
+                           for (const char* c = target.param.Name; *c != '\0'; ++c) {
                              if (*c == '_') {
                                capital = true;
                                continue;

@@ -9,11 +9,12 @@
 
 namespace {
 
-long double Value(Float48 x) { return x.ToLongDouble(); }
+// EXPECT_NEAR compares doubles.
+double Value(Float48 x) { return static_cast<double>(x.ToLongDouble()); }
 
 Point3D At(int32_t x, int32_t y, int32_t z) { return {x, y, z}; }
 
-void ExpectNear(const Point3D& actual, const Point3D& expected, long double tolerance) {
+void ExpectNear(const Point3D& actual, const Point3D& expected, double tolerance) {
   EXPECT_NEAR(Value(actual.X), Value(expected.X), tolerance);
   EXPECT_NEAR(Value(actual.Y), Value(expected.Y), tolerance);
   EXPECT_NEAR(Value(actual.Z), Value(expected.Z), tolerance);
@@ -80,7 +81,7 @@ TEST(TransformMatrixTest, QuarterTurnsAreRightHanded) {
     SCOPED_TRACE(c.name);
     TransformMatrix m;
     (m.*c.rotate)(90);
-    ExpectNear(m.TransformPoint(c.in), c.out, 1e-11L);
+    ExpectNear(m.TransformPoint(c.in), c.out, 1e-11);
   }
 }
 
@@ -88,10 +89,10 @@ TEST(TransformMatrixTest, RotationTurnsTheTranslationAboutTheWorldOrigin) {
   TransformMatrix m;
   m.Translate(100, 0, 0);
   m.RotateY(90);
-  ExpectNear(m.TransformPoint(Origin), At(0, 0, -100), 1e-9L);
-  ExpectNear(m.TransformPoint(At(0, 0, 1)), At(1, 0, -100), 1e-9L);
+  ExpectNear(m.TransformPoint(Origin), At(0, 0, -100), 1e-9);
+  ExpectNear(m.TransformPoint(At(0, 0, 1)), At(1, 0, -100), 1e-9);
   m.RotateY(90);
-  ExpectNear(m.TransformPoint(Origin), At(-100, 0, 0), 1e-9L);
+  ExpectNear(m.TransformPoint(Origin), At(-100, 0, 0), 1e-9);
 }
 
 TEST(TransformMatrixTest, FullTurnInOneDegreeStepsStaysNearTheIdentity) {
@@ -109,7 +110,7 @@ TEST(TransformMatrixTest, FullTurnInOneDegreeStepsStaysNearTheIdentity) {
     const TransformMatrix identity;
     for (int i = 0; i < 12; ++i) {
       SCOPED_TRACE(i);
-      EXPECT_NEAR(Value(m.M[i]), Value(identity.M[i]), 1e-8L);
+      EXPECT_NEAR(Value(m.M[i]), Value(identity.M[i]), 1e-8);
     }
   }
 }

@@ -123,7 +123,9 @@ TEST(BrailleFrameTest, ACellTakesTheBrightestOfItsColours) {
   }
   // Black pixels light nothing, even among lit ones.
   EXPECT_EQ(ColorBrightness(0), 0);
-  for (int color = 1; color < 16; ++color) EXPECT_GT(ColorBrightness(color), 0) << color;
+  for (int color = 1; color < 16; ++color) {
+    EXPECT_GT(ColorBrightness(static_cast<uint8_t>(color)), 0) << color;
+  }
 
   // Every pair in the order of its luminance, 0.299 R + 0.587 G + 0.114 B, with the VGA's
   // components worked out from the colour bits: AA for a colour bit, 55 more for intensity,

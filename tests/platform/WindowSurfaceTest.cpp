@@ -52,7 +52,9 @@ std::string Differences(SDL_Surface& surface, const Framebuffer& frame) {
   static const std::array<uint32_t, 16> rgb = VgaRgb();
   std::array<uint32_t, 16> pixel{};
   for (int c = 0; c < 16; ++c) {
-    pixel[c] = SDL_MapRGB(surface.format, rgb[c] >> 16, rgb[c] >> 8 & 0xFF, rgb[c] & 0xFF);
+    pixel[c] =
+        SDL_MapRGB(surface.format, static_cast<Uint8>(rgb[c] >> 16),
+                   static_cast<Uint8>(rgb[c] >> 8 & 0xFF), static_cast<Uint8>(rgb[c] & 0xFF));
   }
   const int scale = std::max(1, std::min(surface.w / W, surface.h / H));
   const int left = (surface.w - W * scale) / 2, top = (surface.h - H * scale) / 2;

@@ -339,17 +339,18 @@ class WindowDisplayTest : public ::testing::Test {
   // The part of the window that lies on the screen (a window manager's frame can push its
   // right edge off by a pixel), from the window's top left.
   Screenshot Capture() const {
-    Display* x = server_->Connection();
+    Display* connection = server_->Connection();
     XWindowAttributes attributes{};
-    XGetWindowAttributes(x, window_, &attributes);
+    XGetWindowAttributes(connection, window_, &attributes);
     int left = 0, top = 0;
     Window child = 0;
-    XTranslateCoordinates(x, window_, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+    XTranslateCoordinates(connection, window_, DefaultRootWindow(connection), 0, 0, &left, &top,
+                          &child);
     Screenshot shot;
     const int width = std::min(attributes.width, ServerWidth - left);
     const int height = std::min(attributes.height, ServerHeight - top);
     if (width <= 0 || height <= 0) return shot;
-    XImage* image = XGetImage(x, window_, 0, 0, static_cast<unsigned>(width),
+    XImage* image = XGetImage(connection, window_, 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) return shot;
     shot.Width = width;

@@ -122,9 +122,9 @@ Mesh CleanMesh(const Mesh& mesh, CleanCounts& counts) {
     clean.Points.push_back(positions.Points[point]);
   }
   for (uint32_t& corner : clean.Corners) corner = number[corner];
-  for (MeshLine& line : clean.Lines) {
-    line.From = number[line.From];
-    line.To = number[line.To];
+  for (MeshLine& segment : clean.Lines) {
+    segment.From = number[segment.From];
+    segment.To = number[segment.To];
   }
   clean.Objects = mesh.Objects;
   clean.HasLoosePoints = mesh.HasLoosePoints || clean.Points.size() < positions.Points.size();
@@ -270,10 +270,10 @@ Wireframe OutlineOf(const Mesh& clean, double flatAngle) {
   std::vector<std::pair<size_t, std::array<uint32_t, 2>>> ordered;
   std::vector<bool> drawn(lines.size(), false);
   for (const Side& side : sides) {
-    const auto line = lineAt.find(PairKey(side.From, side.To));
-    if (line != lineAt.end()) {
-      drawn[line->second] = true;
-      const auto& drawnLine = lines[line->second];
+    const auto found = lineAt.find(PairKey(side.From, side.To));
+    if (found != lineAt.end()) {
+      drawn[found->second] = true;
+      const auto& drawnLine = lines[found->second];
       ordered.push_back(drawnLine.first < side.Order
                             ? drawnLine
                             : std::pair{side.Order, std::array{side.From, side.To}});
