@@ -20,6 +20,7 @@
 #include "Looks.h"
 #include "ModelShapes.h"
 #include "Outline.h"
+#include "Upright.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ void Real(benchmark::State& state, const char* file) {
     for (auto _ : state) {}
     return;
   }
+  // As the import reads them: an STL with +Z up.
+  if (std::string_view(file).ends_with(".stl")) TurnMesh(UprightTurn({2, 1}, {0, 0, 0}), mesh);
   Measure(state, mesh);
 }
 

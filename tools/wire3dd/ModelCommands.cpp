@@ -102,9 +102,10 @@ work; a file that needs more is refused.
                          1.5 and 1, and a part turned towards the viewer looks larger, so
                          'wire3dd info' tells whether the model stays on the screen
   --fit                  reduce a model that does not fit to 40 vertices and 70 edges
-                         that keep its shape: the surface simplified, then the edges that
-                         bring the model nearest chosen, creases first and a loop for
-                         every part, and the largest distance of the model from them told
+                         that keep its shape: its creases and borders simplified, or its
+                         surface simplified and the edges that bring the model nearest
+                         chosen, whichever looks more like the model as the demo turns
+                         it; the largest distance of the model from them is told
   --fit-vertices N       with --fit, at most N vertices (2 to 40)
   --fit-edges M          with --fit, at most M edges (1 to 70)
   --flat-angle DEGREES   faces whose planes differ by less count as flat (default 1)

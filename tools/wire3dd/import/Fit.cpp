@@ -13,6 +13,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "FitFeatures.h"
+#include "Looks.h"
+
 namespace {
 
 // The simplifier works on a copy of at most this many triangles, simplified from the model
@@ -26,6 +29,12 @@ constexpr size_t PartVertices = 8;
 constexpr size_t FinePartVertices = 16;
 // How much more an edge between faces at right angles counts than one on a smooth surface.
 constexpr float CreaseWeight = 0.5f;
+// Faces that meet at more than this many degrees make a feature line, and the wireframes of
+// the feature lines tried, from the finest that fits.
+constexpr double FeatureAngle = 30;
+constexpr size_t FeatureTrials = 4;
+// The pictures in which the trials' wireframes are compared: a quarter of the screen.
+constexpr int LooksWidth = 160, LooksHeight = 120;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t{std::min(a, b)} << 32) | std::max(a, b);
@@ -97,8 +106,15 @@ class Fitter {
     }
     BuildCoarse();
 
-    // The best of the trials, then bettered by trading edges. Trials part by part that give
-    // every part the same share make the same surface, which is tried once.
+    // Every trial gives a wireframe: the surface's at each vertex count, the best of them
+    // (nearest to the model's points) bettered by trading edges, and the feature lines'. The
+    // one that looks most like the model in the demo's views is kept.
+    std::vector<PointEdges> wireframes;
+    const auto edgesOf = [](const Trial& trial, const Choice& choice) {
+      PointEdges edges;
+      for (const uint32_t e : choice.Taken) edges.push_back({trial.Edges[e].A, trial.Edges[e].B});
+      return edges;
+    };
     Trial bestTrial;
     Choice bestChoice;
     std::set<std::pair<size_t, std::vector<size_t>>> tried;
@@ -112,34 +128,36 @@ class Fitter {
       if (!isNew(target, partFloor)) continue;
       Trial trial = Candidates(target, partFloor);
       const Choice choice = Choose(trial, Distances(trial));
-      if (!choice.Taken.empty() && (bestChoice.Taken.empty() || choice.Mean < bestChoice.Mean)) {
+      if (choice.Taken.empty()) continue;
+      wireframes.push_back(edgesOf(trial, choice));
+      if (bestChoice.Taken.empty() || choice.Mean < bestChoice.Mean) {
         bestChoice = choice;
         bestTrial = std::move(trial);
       }
     }
-    if (!bestChoice.Taken.empty()) Improve(bestTrial, Distances(bestTrial), bestChoice);
+    if (!bestChoice.Taken.empty()) {
+      Improve(bestTrial, Distances(bestTrial), bestChoice);
+      wireframes.push_back(edgesOf(bestTrial, bestChoice));
+    }
     // Parts of few vertices each are drawn by chains, a vertex an edge; with more of each
     // part's points to choose from, the chains come nearer to thin parts such as a spider's
-    // legs. That surface replaces the best only when it ends nearer, after its own trades.
+    // legs.
     const size_t fineTarget = trials.back().first;
     if (partSize_.size() > 1 && isNew(fineTarget, FinePartVertices)) {
       Trial trial = Candidates(fineTarget, FinePartVertices);
       const std::vector<float> distance = Distances(trial);
       Choice choice = Choose(trial, distance);
-      if (!choice.Taken.empty()) Improve(trial, distance, choice);
-      if (!choice.Taken.empty() && (bestChoice.Taken.empty() || choice.Mean < bestChoice.Mean)) {
-        bestChoice = std::move(choice);
-        bestTrial = std::move(trial);
+      if (!choice.Taken.empty()) {
+        Improve(trial, distance, choice);
+        wireframes.push_back(edgesOf(trial, choice));
       }
     }
-    std::vector<std::array<uint32_t, 2>> best;
-    for (const uint32_t e : bestChoice.Taken)
-      best.push_back({bestTrial.Edges[e].A, bestTrial.Edges[e].B});
-    if (best.empty()) {
-      error = "no edge of the model could be kept within the limits";
-      return false;
+    const std::vector<FeatureChain> chains = FeatureChains(clean_, FeatureAngle);
+    for (PointEdges& edges : FeatureWireframes(clean_, chains, options_.MaxVertices,
+                                               options_.MaxEdges, FeatureTrials)) {
+      wireframes.push_back(std::move(edges));
     }
-
+    const std::vector<std::array<uint32_t, 2>> best = MostAlike(wireframes);
     fitted = {};
     std::unordered_map<uint32_t, uint32_t> number;
     std::unordered_set<uint32_t> parts;
@@ -471,6 +489,55 @@ class Fitter {
       }
     }
     return trial;
+  }
+
+  // Of the wireframes, the one whose pictures are most like the model's (IoU and F of the
+  // looks measure, in small pictures); the first of equals, so that the order of the trials
+  // decides ties. A model without faces has no silhouette to compare with: its wireframe
+  // nearest to the points wins.
+  PointEdges MostAlike(const std::vector<PointEdges>& wireframes) const {
+    if (wireframes.empty()) return {};
+    const auto asWireframe = [&](const PointEdges& edges) {
+      Wireframe wire;
+      wire.Vertices = clean_.Points;
+      wire.Edges = edges;
+      return wire;
+    };
+    size_t best = 0;
+    if (coarse_.Triangles.empty()) {
+      double nearest = 2;
+      for (size_t i = 0; i < wireframes.size(); ++i) {
+        const double mean = MeasureDeviation(clean_.Points, asWireframe(wireframes[i])).Mean;
+        if (mean < nearest) {
+          nearest = mean;
+          best = i;
+        }
+      }
+      return wireframes[best];
+    }
+    Mesh surface;
+    surface.Points = clean_.Points;
+    for (size_t t = 0; t + 2 < coarse_.Triangles.size(); t += 3) {
+      const uint32_t corners[3] = {coarse_.Point[coarse_.Triangles[t]],
+                                   coarse_.Point[coarse_.Triangles[t + 1]],
+                                   coarse_.Point[coarse_.Triangles[t + 2]]};
+      surface.AddFace(corners);
+    }
+    LooksOptions small;
+    small.Width = LooksWidth;
+    small.Height = LooksHeight;
+    const std::vector<LooksView> views = DemoViews();
+    const LooksReference looks(surface, views, small);
+    double bestScore = -1;
+    for (size_t i = 0; i < wireframes.size(); ++i) {
+      const LooksFigures figures = looks.Measure(asWireframe(wireframes[i]));
+      const double score = figures.IoU + figures.F;
+      if (score > bestScore + 1e-9) {
+        bestScore = score;
+        best = i;
+      }
+    }
+    return wireframes[best];
   }
 
   bool HasTriangles(uint32_t part) const { return partHasTriangles_[part]; }

@@ -24,17 +24,18 @@ struct FitReport {
 // A wireframe of at most MaxVertices vertices and MaxEdges edges for a cleaned mesh (see
 // CleanMesh), every vertex one of the mesh's own points.
 //
-// The faces are simplified by quadric error collapses (meshoptimizer; its sloppy clustering
-// where the collapses stop short), to several vertex counts around the limit, as a whole and,
-// for a model of several parts, part by part with at least 8 vertices for each (and once
-// with 16, for models of many small parts). From each
+// Several wireframes are made and the one that looks most like the model in the demo's views
+// is kept (Looks.h, in small pictures). Two kinds are made. The feature lines' (FitFeatures.h):
+// the creases and borders chained and simplified, so that a part made of flat faces is drawn
+// by their outlines. The surface's: the faces simplified by quadric error collapses
+// (meshoptimizer; its sloppy clustering where the collapses stop short), to several vertex
+// counts around the limit, as a whole and, for a model of several parts, part by part with at
+// least 8 vertices for each (and once with 16, for models of many small parts); from each
 // simplified surface the edges are chosen one by one: first a loop of three edges for every
 // part (the largest parts first, as many as the limits hold), then always the edge that
 // brings the model's points nearest to the wireframe, weighted towards creases and
-// silhouette edges (the larger the angle between the faces at an edge, the more often it
-// outlines the turning model). Edges between faces of one plane are never chosen. Of the
-// candidates the one nearest to the model wins. Line segments are clustered on a grid and
-// compete with the surface's edges.
+// silhouette edges. Edges between faces of one plane are never chosen. Line segments are
+// clustered on a grid and compete with the surface's edges.
 //
 // A model of many small parts uses fewer edges than MaxEdges where its vertices run out
 // first: each part is drawn by a few vertices, and a few vertices have few edges between
