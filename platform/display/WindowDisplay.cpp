@@ -3,9 +3,10 @@
 // This file is the only one that knows SDL: it opens the window, takes its events, toggles
 // full screen and presents; the picture on the window surface is WindowPicture's.
 // NEEDS: SDL2 video; a desktop session (DISPLAY or WAYLAND_DISPLAY) unless SDL_VIDEODRIVER is set.
-// PATHS: the window surface (shared memory under X11), only the changed bands sent; a renderer
-//        through a streaming texture where SDL_RENDER_DRIVER names one, or where the window has
-//        no 32-bit surface of its own (an accelerated one, else SDL's software renderer).
+// PATHS: the window surface (shared memory under X11), only rectangles close around what
+//        changed sent; a renderer through a streaming texture where SDL_RENDER_DRIVER names
+//        one, or where the window has no 32-bit surface of its own (an accelerated one, else
+//        SDL's software renderer).
 // CANNOT: restore anything from a crash handler (the window goes with the process).
 #include <SDL.h>
 
@@ -444,14 +445,15 @@ class WindowDisplay final : public Display {
       sent = picture_.PaintChanges(target, colors, rects_);
       for (int i = 0; i < sent; ++i) {
         const PictureRect& r = rects_[static_cast<size_t>(i)];
-        bands_[static_cast<size_t>(i)] = SDL_Rect{r.X, r.Y, r.W, r.H};
+        sentRects_[static_cast<size_t>(i)] = SDL_Rect{r.X, r.Y, r.W, r.H};
       }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
-    const int result = whole      ? SDL_UpdateWindowSurface(window_.get())
-                       : sent > 0 ? SDL_UpdateWindowSurfaceRects(window_.get(), bands_.data(), sent)
-                                  : 0;
+    const int result = whole ? SDL_UpdateWindowSurface(window_.get())
+                       : sent > 0
+                           ? SDL_UpdateWindowSurfaceRects(window_.get(), sentRects_.data(), sent)
+                           : 0;
     if (result != 0) {
       // A surface lost on the way: the picture is drawn whole on the next one.
       redrawWanted_ = true;
@@ -474,7 +476,7 @@ class WindowDisplay final : public Display {
   bool onSurface_ = false;
   WindowPicture picture_;
   WindowPicture::Rects rects_{};
-  std::array<SDL_Rect, WindowPicture::MaxRects> bands_{};
+  std::array<SDL_Rect, WindowPicture::MaxRects> sentRects_{};
   const SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;

@@ -1,5 +1,5 @@
-// The window's picture of the screen: placement, the bands that changed, and the changed pixels
-// painted at the scale into the caller's pixels.
+// The window's picture of the screen: placement, the rectangles around what changed, and the
+// changed pixels painted at the scale into the caller's pixels.
 #include "WindowPicture.h"
 
 #include <algorithm>
@@ -34,6 +34,16 @@ int FirstChangedByte(uint64_t differ) {
     return std::countr_zero(differ) / 8;
   } else {
     return std::countl_zero(differ) / 8;
+  }
+}
+
+// The offset in memory of the last byte in which two words differ, from their difference
+// (not 0).
+int LastChangedByte(uint64_t differ) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return (63 - std::countl_zero(differ)) / 8;
+  } else {
+    return 7 - std::countr_zero(differ) / 8;
   }
 }
 
@@ -92,18 +102,20 @@ void WindowPicture::PaintWhole(const PictureTarget& target, const uint8_t* color
   }
   shown_.fill(0);
   spans_.fill(Span{0, ScreenWidth});
-  Paint(target, PlaceInWindow(target.Width, target.Height), colors, 0, 0, ScreenWidth,
-        ScreenHeight);
+  Paint(target, PlaceInWindow(target.Width, target.Height), colors, 0, ScreenHeight);
+  // All of the target is sent; the cells noted on the way are not.
+  std::fill(cells_.begin() + firstCell_, cells_.begin() + std::max(firstCell_, endCell_), Box{});
+  firstCell_ = Cells;
+  endCell_ = 0;
 }
 
 int WindowPicture::PaintChanges(const PictureTarget& target, const uint8_t* colors, Rects& rects) {
   const PicturePlacement place = PlaceInWindow(target.Width, target.Height);
-  int sent = 0;
+  boxCount_ = 0;
+  openCount_ = 0;
   for (int band = 0; band < ScreenHeight; band += BandRows) {
     int top = -1;
     int bottom = 0;
-    int left = ScreenWidth;
-    int right = 0;
     for (int y = band; y < band + BandRows; ++y) {
       const size_t row = static_cast<size_t>(y) * ScreenWidth;
       const auto [first, last] = ChangedColumns(shown_.data() + row, colors + row);
@@ -112,41 +124,124 @@ int WindowPicture::PaintChanges(const PictureTarget& target, const uint8_t* colo
       if (first == last) continue;
       if (top < 0) top = y;
       bottom = y + 1;
-      left = std::min(left, first);
-      right = std::max(right, last);
     }
-    if (top < 0) continue;
-    const PictureRect area = Paint(target, place, colors, left, top, right, bottom);
-    if (area.W > 0 && area.H > 0) rects[static_cast<size_t>(sent++)] = area;
+    if (top < 0) {
+      openCount_ = 0;
+      continue;
+    }
+    Paint(target, place, colors, top, bottom);
+    JoinCells(band, place.Scale);
+  }
+
+  // Into the target's pixels, cut to what it shows; a rectangle wholly outside is not sent.
+  const int scale = place.Scale;
+  int sent = 0;
+  for (int i = 0; i < boxCount_; ++i) {
+    const Box& box = boxes_[static_cast<size_t>(i)];
+    const int right = std::min<int>(box.Right, place.Columns);
+    const int bottom = std::min<int>(box.Bottom, place.Rows);
+    if (right <= box.Left || bottom <= box.Top) continue;
+    rects[static_cast<size_t>(sent++)] =
+        PictureRect{place.Left + box.Left * scale, place.Top + box.Top * scale,
+                    (right - box.Left) * scale, (bottom - box.Top) * scale};
   }
   return sent;
 }
 
-// The pixels of one rectangle of the screen that differ from the picture shown, onto the
-// target and into the picture shown; the rest of the target is not touched, so that only the
-// lines that moved cost memory traffic. Each row is looked at only within its span of changed
-// columns, eight columns at a time where they are the same. Returns the target's rectangle to
-// send, cut to what the target shows.
-PictureRect WindowPicture::Paint(const PictureTarget& target, const PicturePlacement& place,
-                                 const uint8_t* colors, int left, int top, int right, int bottom) {
-  if (place.Scale == 2) {
+// What sending a rectangle of the screen costs at a scale, in pixels of the window.
+int64_t WindowPicture::Cost(const Box& box, int scale) {
+  const int64_t rows = int64_t{box.Bottom - box.Top} * scale;
+  return RectCost + rows * RowCost + rows * (box.Right - box.Left) * scale;
+}
+
+WindowPicture::Box WindowPicture::Joined(const Box& a, const Box& b) {
+  return Box{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+             std::max(a.Bottom, b.Bottom)};
+}
+
+// The cells of the band that begins at bandTop joined into rectangles from left to right: a
+// cell joins the rectangle before it while the two together cost less to send than apart.
+void WindowPicture::JoinCells(int bandTop, int scale) {
+  reachingCount_ = 0;
+  Box current{};
+  bool holding = false;
+  for (int cell = firstCell_; cell < endCell_; ++cell) {
+    Box& next = cells_[static_cast<size_t>(cell)];
+    if (next.Left == next.Right) continue;
+    const Box box = next;
+    next = Box{};
+    if (!holding) {
+      current = box;
+      holding = true;
+      continue;
+    }
+    const Box joined = Joined(current, box);
+    if (Cost(joined, scale) <= Cost(current, scale) + Cost(box, scale)) {
+      current = joined;
+    } else {
+      Send(current, bandTop, scale);
+      current = box;
+    }
+  }
+  if (holding) Send(current, bandTop, scale);
+  firstCell_ = Cells;
+  endCell_ = 0;
+  std::copy_n(reaching_.begin(), reachingCount_, open_.begin());
+  openCount_ = reachingCount_;
+}
+
+// A rectangle of the band that begins at bandTop among those to send: grown into one of the
+// band above that it touches where the two together cost less than apart, else a new one;
+// when there are MaxRects already, into the last of them.
+void WindowPicture::Send(const Box& box, int bandTop, int scale) {
+  const bool reachesBottom = box.Bottom == bandTop + BandRows;
+  const auto note = [&](int index) {
+    if (reachesBottom && reachingCount_ < MaxRects) {
+      reaching_[static_cast<size_t>(reachingCount_++)] = static_cast<int16_t>(index);
+    }
+  };
+  if (box.Top == bandTop) {
+    for (int i = 0; i < openCount_; ++i) {
+      Box& above = boxes_[static_cast<size_t>(open_[static_cast<size_t>(i)])];
+      const Box joined = Joined(above, box);
+      if (Cost(joined, scale) <= Cost(above, scale) + Cost(box, scale)) {
+        above = joined;
+        note(open_[static_cast<size_t>(i)]);
+        return;
+      }
+    }
+  }
+  if (boxCount_ == MaxRects) {
+    Box& last = boxes_[static_cast<size_t>(MaxRects - 1)];
+    last = Joined(last, box);
+    return;
+  }
+  boxes_[static_cast<size_t>(boxCount_)] = box;
+  note(boxCount_);
+  ++boxCount_;
+}
+
+// The pixels of the rows top to bottom that differ from the picture shown, onto the target
+// and into the picture shown, and the cells they fall in noted; the rest of the target is not
+// touched, so that only the lines that moved cost memory traffic. Each row is looked at only
+// within its span of changed columns, a cell (eight columns) at a time.
+void WindowPicture::Paint(const PictureTarget& target, const PicturePlacement& place,
+                          const uint8_t* colors, int top, int bottom) {
+  if (place.Scale == 1) {
+    PaintRows<1>(target, place, colors, top, bottom);
+  } else if (place.Scale == 2) {
     PaintRows<2>(target, place, colors, top, bottom);
   } else {
     PaintRows<0>(target, place, colors, top, bottom);
   }
-  const int scale = place.Scale;
-  const int shownRight = std::min(right, place.Columns);
-  const int shownBottom = std::min(bottom, place.Rows);
-  if (shownRight <= left || shownBottom <= top) return PictureRect{};
-  return PictureRect{place.Left + left * scale, place.Top + top * scale,
-                     (shownRight - left) * scale, (shownBottom - top) * scale};
 }
 
-// FixedScale 2 for the scale of 2, where each pixel is two pairs of target pixels; 0 for any
-// scale.
+// FixedScale 1 or 2 for those scales, where each pixel is one target pixel or two pairs of
+// them; 0 for any scale.
 template <int FixedScale>
 void WindowPicture::PaintRows(const PictureTarget& target, const PicturePlacement& place,
                               const uint8_t* colors, int top, int bottom) {
+  static_assert(CellColumns == 8 && ScreenWidth % CellColumns == 0);
   const int scale = FixedScale != 0 ? FixedScale : place.Scale;
   for (int y = top; y < bottom; ++y) {
     const Span span = spans_[static_cast<size_t>(y)];
@@ -157,12 +252,14 @@ void WindowPicture::PaintRows(const PictureTarget& target, const PicturePlacemen
     uint8_t* shown = shown_.data() + row;
     const uint8_t* in = colors + row;
     // Columns the target does not show, and rows below it, are only remembered.
-    const int painted = y < place.Rows ? std::min(last, place.Columns) : first;
+    const int painted = y < place.Rows ? std::min(last, place.Columns) : 0;
     unsigned char* start =
         target.Pixels + static_cast<ptrdiff_t>(place.Top + y * scale) * target.Pitch;
     const auto paint = [&](int column) {
       unsigned char* at = start + static_cast<ptrdiff_t>(place.Left + column * scale) * 4;
-      if constexpr (FixedScale == 2) {
+      if constexpr (FixedScale == 1) {
+        std::memcpy(at, &pixels_[in[column]], 4);
+      } else if constexpr (FixedScale == 2) {
         const uint64_t pair = pairs_[in[column]];
         std::memcpy(at, &pair, sizeof pair);
         std::memcpy(at + target.Pitch, &pair, sizeof pair);
@@ -172,26 +269,33 @@ void WindowPicture::PaintRows(const PictureTarget& target, const PicturePlacemen
         }
       }
     };
-    // Eight columns at a time: the bytes in which the two words differ are the changed pixels,
-    // found one after the other from the bits of the words' difference, so the columns that
-    // stayed cost nothing one by one.
-    int x = first;
-    for (; x + 8 <= painted; x += 8) {
+    // A cell is a word of the row: the bytes in which the two words differ are the changed
+    // pixels, found one after the other from the bits of the words' difference, so the
+    // columns that stayed cost nothing one by one.
+    const auto y16 = static_cast<int16_t>(y);
+    for (int x = first - first % CellColumns; x < last; x += CellColumns) {
       uint64_t differ = Word(shown + x) ^ Word(in + x);
       if (differ == 0) continue;
       std::memcpy(shown + x, in + x, 8);
-      do {
+      const auto left = static_cast<int16_t>(x + FirstChangedByte(differ));
+      const auto right = static_cast<int16_t>(x + LastChangedByte(differ) + 1);
+      const int cell = x / CellColumns;
+      Box& box = cells_[static_cast<size_t>(cell)];
+      if (box.Left == box.Right) {
+        box = Box{left, y16, right, static_cast<int16_t>(y16 + 1)};
+        firstCell_ = std::min(firstCell_, cell);
+        endCell_ = std::max(endCell_, cell + 1);
+      } else {
+        box.Left = std::min(box.Left, left);
+        box.Right = std::max(box.Right, right);
+        box.Bottom = static_cast<int16_t>(y16 + 1);
+      }
+      while (differ != 0) {
         const int byte = FirstChangedByte(differ);
+        if (x + byte >= painted) break;
         paint(x + byte);
         differ &= ~(uint64_t{0xFF} << (8 * ByteInWord(byte)));
-      } while (differ != 0);
-    }
-    for (; x < painted; ++x) {
-      if (shown[x] != in[x]) {
-        shown[x] = in[x];
-        paint(x);
       }
     }
-    if (x < last) std::copy(in + x, in + last, shown + x);
   }
 }

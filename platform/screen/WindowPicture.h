@@ -1,6 +1,7 @@
 // The picture a window shows of the screen: placed at the largest whole scale that fits, with
 // black around it, and painted into a caller's 32-bit pixels so that only the pixels that
-// changed since the last picture are written and only the bands around them need sending.
+// changed since the last picture are written and only a few rectangles close around them need
+// sending.
 // Pure memory work: no window is needed, so it can be checked pixel for pixel.
 #pragma once
 
@@ -42,10 +43,19 @@ struct PictureRect {
 
 class WindowPicture {
  public:
-  // Rows are compared and sent in bands, each with its own rectangle around what changed, so
-  // that what is sent follows the models' outline rather than one rectangle around them all.
+  // Rows are compared in bands, and each band's changes are noted in cells of CellColumns
+  // columns; the cells are joined into rectangles, side by side and with the band above, only
+  // while a joined rectangle costs the window system less than the two apart would: at a large
+  // scale a rectangle closes early, since every pixel of it is many pixels of the window.
   static constexpr int BandRows = 16;
-  static constexpr int MaxRects = Framebuffer::Height / BandRows;
+  static constexpr int CellColumns = 8;
+  // What sending a rectangle costs the window system, in the time it takes to copy a pixel of
+  // the window: a request, and each of its rows (an X server with shared memory took about
+  // 870 ns a request, 7 ns a row and 0.35 ns a pixel).
+  static constexpr int64_t RectCost = 2500;
+  static constexpr int64_t RowCost = 20;
+  // Changes that would need more rectangles than this are sent in fewer, larger ones.
+  static constexpr int MaxRects = 256;
   using Rects = std::array<PictureRect, MaxRects>;
 
   // The target's pixel for each colour number, in the target's own format; colour 0 is also
@@ -64,18 +74,31 @@ class WindowPicture {
   void PaintWhole(const PictureTarget& target, const uint8_t* colors);
 
   // Only the pixels that differ from the picture shown, onto the target. The rectangles of the
-  // target to send, one per band that changed and cut to what the target shows, go to rects;
-  // returns how many there are.
+  // target to send, which hold every pixel that changed and are cut to what the target shows,
+  // go to rects; returns how many there are.
   int PaintChanges(const PictureTarget& target, const uint8_t* colors, Rects& rects);
 
  private:
   using Pixels = std::array<uint8_t, static_cast<size_t>(Framebuffer::Width) * Framebuffer::Height>;
 
-  PictureRect Paint(const PictureTarget& target, const PicturePlacement& place,
-                    const uint8_t* colors, int left, int top, int right, int bottom);
+  // A rectangle of the screen: its first column and row, and one past its last.
+  struct Box {
+    int16_t Left = 0;
+    int16_t Top = 0;
+    int16_t Right = 0;
+    int16_t Bottom = 0;
+  };
+  static constexpr int Cells = Framebuffer::Width / CellColumns;
+  static int64_t Cost(const Box& box, int scale);
+  static Box Joined(const Box& a, const Box& b);
+
+  void Paint(const PictureTarget& target, const PicturePlacement& place, const uint8_t* colors,
+             int top, int bottom);
   template <int FixedScale>
   void PaintRows(const PictureTarget& target, const PicturePlacement& place, const uint8_t* colors,
                  int top, int bottom);
+  void JoinCells(int bandTop, int scale);
+  void Send(const Box& box, int bandTop, int scale);
 
   // The columns of a row that changed, first and one past the last.
   struct Span {
@@ -86,6 +109,20 @@ class WindowPicture {
   Pixels shown_{};
   Pixels whole_{};                                 // the picture shown, while it is painted again
   std::array<Span, Framebuffer::Height> spans_{};  // of the rows being painted
+  // What changed in each cell of the band being compared (empty: Left == Right), and the
+  // first and one past the last cell that did.
+  std::array<Box, Cells> cells_{};
+  int firstCell_ = Cells;
+  int endCell_ = 0;
+  // The rectangles to send so far, in screen pixels; of them, the ones that reach the bottom
+  // of the band before (open_) and of the band being joined (reaching_), which a rectangle of
+  // the next band may grow.
+  std::array<Box, MaxRects> boxes_{};
+  int boxCount_ = 0;
+  std::array<int16_t, MaxRects> open_{};
+  int openCount_ = 0;
+  std::array<int16_t, MaxRects> reaching_{};
+  int reachingCount_ = 0;
   // Each colour number's pixel for every byte value, so that no colour number needs masking,
   // and two of each side by side for the scale of 2.
   std::array<uint32_t, 256> pixels_{};

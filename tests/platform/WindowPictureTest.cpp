@@ -1,6 +1,7 @@
 // The window's picture, pixel for pixel: where the screen sits in windows of many sizes, and the
-// demo's own frames replayed into pixels of the window's size, after each of which the pixels
-// are the screen scaled with black around it and nothing outside the rectangles sent changed.
+// demo's own frames (and frames of scattered changes) replayed into pixels of the window's
+// size, after each of which the pixels are the screen scaled with black around it, every
+// changed pixel lies in a rectangle sent, and the rectangles keep close to what changed.
 #include "WindowPicture.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Graph.h"
+#include "Raster.h"
 #include "Scene.h"
 #include "Start.h"
 
@@ -199,7 +202,35 @@ class DemoFrames {
 struct WindowSize {
   const char* Name;
   int Width, Height;
+  // At most this share of the pixels that one rectangle around each band's changes of 16
+  // rows would send, over the frames.
+  double MostOfBands;
 };
+
+int64_t SentPixels(const WindowPicture::Rects& rects, int count) {
+  int64_t pixels = 0;
+  for (int i = 0; i < count; ++i) {
+    pixels += int64_t{rects[static_cast<size_t>(i)].W} * rects[static_cast<size_t>(i)].H;
+  }
+  return pixels;
+}
+
+// The screen pixels of one rectangle around the changes of each band of 16 rows.
+int64_t BandPixels(const Framebuffer& before, const Framebuffer& after) {
+  int64_t pixels = 0;
+  for (int band = 0; band < Framebuffer::Height; band += 16) {
+    int top = Framebuffer::Height, bottom = -1, left = Framebuffer::Width, right = -1;
+    for (int y = band; y < band + 16; ++y) {
+      for (int x = 0; x < Framebuffer::Width; ++x) {
+        if (before.At(x, y) == after.At(x, y)) continue;
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+    }
+    if (bottom >= 0) pixels += int64_t{right - left + 1} * (bottom - top + 1);
+  }
+  return pixels;
+}
 
 void PrintTo(const WindowSize& size, std::ostream* out) {
   *out << size.Width << " x " << size.Height;
@@ -220,6 +251,7 @@ TEST_P(WindowPictureReplayTest, FramesPaintTheScaledScreenAndSendEveryChange) {
 
   WindowPicture::Rects rects{};
   Window before = window;
+  int64_t sent = 0, bands = 0;
   for (int frame = 1; frame <= Frames; ++frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     const Framebuffer previous = demo.Screen();
@@ -227,6 +259,8 @@ TEST_P(WindowPictureReplayTest, FramesPaintTheScaledScreenAndSendEveryChange) {
     demo.Next();
     const int count = picture.PaintChanges(window.Target(), demo.Screen().Pixels.data(), rects);
     ASSERT_EQ(ChangeMismatch(before, window, previous, demo.Screen(), place, rects, count), "");
+    sent += SentPixels(rects, count);
+    bands += BandPixels(previous, demo.Screen()) * place.Scale * place.Scale;
     if (frame % 40 == 0) {
       ASSERT_EQ(Mismatch(window, place, demo.Screen()), "");
     }
@@ -236,14 +270,56 @@ TEST_P(WindowPictureReplayTest, FramesPaintTheScaledScreenAndSendEveryChange) {
   // Painted whole again from what it shows, as after the window was uncovered.
   picture.PaintWhole(window.Target(), nullptr);
   EXPECT_EQ(Mismatch(window, place, demo.Screen()), "");
+  // The rectangles keep closer to the changes than bands do where a pixel of the screen is
+  // many of the window; at a scale of 1 fewer and larger rectangles cost less. (One rectangle
+  // a band sends about 12 times the pixels that changed.)
+  EXPECT_LE(static_cast<double>(sent), static_cast<double>(bands) * size.MostOfBands);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowPictureReplayTest,
-                         ::testing::Values(WindowSize{"Scale1", 640, 480},
-                                           WindowSize{"Scale2WithBorders", 1300, 1000},
-                                           WindowSize{"Scale3", 1920, 1440},
-                                           WindowSize{"CutOffRightAndBottom", 600, 400}),
+                         ::testing::Values(WindowSize{"Scale1", 640, 480, 1.25},
+                                           WindowSize{"Scale2WithBorders", 1300, 1000, 0.85},
+                                           WindowSize{"Scale3", 1920, 1440, 0.65},
+                                           WindowSize{"Scale4", 2560, 1920, 0.55},
+                                           WindowSize{"CutOffRightAndBottom", 600, 400, 1.25}),
                          [](const auto& size) { return std::string(size.param.Name); });
+
+// Changes the demo does not make, at the scales of 1 and 4: scattered dots, too many for a
+// rectangle each, and lines of every direction, at 4 more than there are rectangles to send
+// them in; the rectangles still hold every change.
+TEST(WindowPictureTest, ScatteredChangesAreAllSent) {
+  for (const int scale : {1, 4}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    Window window(640 * scale, 480 * scale);
+    const PicturePlacement place = PlaceInWindow(window.Width, window.Height);
+    Framebuffer screen;
+    WindowPicture picture;
+    picture.SetPixelTable(PixelTable);
+    picture.PaintWhole(window.Target(), screen.Pixels.data());
+    std::mt19937 random(7);
+    WindowPicture::Rects rects{};
+    Window before = window;
+    for (int frame = 0; frame < 12; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      const Framebuffer previous = screen;
+      const int dots = frame % 3 == 0 ? 20000 : 40;
+      for (int i = 0; i < dots; ++i) {
+        screen.At(static_cast<int>(random() % 640), static_cast<int>(random() % 480)) =
+            static_cast<uint8_t>(random() % 16);
+      }
+      for (int i = 0; i < 60; ++i) {
+        const auto point = [&] { return static_cast<int16_t>(random() % 700) - 30; };
+        DrawLine(screen, static_cast<int16_t>(point()), static_cast<int16_t>(point()),
+                 static_cast<int16_t>(point()), static_cast<int16_t>(point()),
+                 static_cast<uint8_t>(random() % 16));
+      }
+      std::memcpy(before.Words.data(), window.Words.data(), window.Words.size() * 4);
+      const int count = picture.PaintChanges(window.Target(), screen.Pixels.data(), rects);
+      ASSERT_EQ(ChangeMismatch(before, window, previous, screen, place, rects, count), "");
+    }
+    EXPECT_EQ(Mismatch(window, place, screen), "");
+  }
+}
 
 // A picture kept while no window could take it is the one painted whole later.
 TEST(WindowPictureTest, AKeptPictureIsPaintedWholeLater) {
