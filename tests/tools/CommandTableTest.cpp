@@ -116,9 +116,13 @@ TEST(CommandTableTest, TheDispatcherParsesHelpsAndSetsUpForEveryCommand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Command probe{"probe",  "probe WORD",
-                        "a test", "usage: wire3dd probe\n",
-                        c.needs,  ParseThenRun<ProbeOptions, ParseProbe, RunProbe>};
+    const Command probe{"probe",
+                        "probe WORD",
+                        "a test",
+                        "usage: wire3dd probe\n",
+                        {},
+                        c.needs,
+                        ParseThenRun<ProbeOptions, ParseProbe, RunProbe>};
     runs = 0;
     graphicsWhileRunning = false;
     int exit = 0;
@@ -180,7 +184,7 @@ TEST(CommandTableTest, HelpOfACommandAndTheVersion) {
     SCOPED_TRACE(std::string(command.Name));
     const CapturedOutput captured;
     EXPECT_EQ(RunTool({"help", std::string(command.Name)}), ExitSuccess);
-    EXPECT_EQ(captured.Out(), command.Usage);
+    EXPECT_EQ(captured.Out(), UsageText(command));
     EXPECT_EQ(captured.Err(), "");
   }
   const CapturedOutput captured;

@@ -14,22 +14,22 @@ _wire3dd() {
     return
   fi
   case $prev in
-    -o|--obj1|--obj2|--screenshot|--preview) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    -o|--output|--obj1|--obj2|--screenshot|--preview) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --display) COMPREPLY=($(compgen -W "window terminal headless" -- "$cur")); return ;;
     --reader) COMPREPLY=($(compgen -W "assimp" -- "$cur")); return ;;
     --up) COMPREPLY=($(compgen -W "x y z -x -y -z" -- "$cur")); return ;;
     --size|--turn|--frames|--fps|--every|--fit-vertices|--fit-edges|--flat-angle|--object) return ;;
     --for|--as) COMPREPLY=($(compgen -W "obj1 obj2" -- "$cur")); return ;;
   esac
+  # Each command's options, as its table in the tool states them (a test holds the two alike).
   local options="--help"
   case $command in
-    build|import|export) options+=" -o" ;;
-  esac
-  case $command in
-    import) options+=" --for --size --fit --fit-vertices --fit-edges --flat-angle --object --list --reader --up --turn --preview" ;;
-    render) options+=" -o --as --turn" ;;
-    record) options+=" -o --frames --obj1 --obj2 --fps --every --no-banner --force" ;;
+    build) options+=" -o --output" ;;
+    import) options+=" -o --output --for --size --fit --fit-vertices --fit-edges --flat-angle --object --list --reader --up --turn --preview" ;;
+    export) options+=" -o --output" ;;
     play) options+=" --display --frames --screenshot" ;;
+    render) options+=" -o --output --as --turn" ;;
+    record) options+=" -o --output --frames --obj1 --obj2 --fps --every --no-banner --force" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

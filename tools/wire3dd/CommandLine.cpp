@@ -1,12 +1,13 @@
 // Parsing the tool's options and writing its messages.
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iostream>
 #include <utility>
 
-bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionRule> rules,
+bool ParseCommandLine(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                       CommandLine& line, std::string& error) {
   line = {};
   bool optionsEnded = false;
@@ -48,7 +49,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_lis
       error = "unknown option " + Shown(arg);
       return false;
     }
-    if (rule->Flag) {
+    if (rule->Flag()) {
       if (inline_) {
         error = std::string("option --") + rule->Long + " takes no value";
         return false;
@@ -66,6 +67,55 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_lis
     }
   }
   return true;
+}
+
+namespace {
+
+// The width of the usage texts, and the farthest their help column goes to the right.
+constexpr size_t UsageWidth = 92;
+constexpr size_t NarrowestHelpColumn = 24;
+constexpr size_t WidestHelpColumn = 28;
+
+std::string OptionHead(const OptionRule& rule) {
+  std::string head = "  ";
+  if (rule.Short != nullptr) head += std::string("-") + rule.Short + ", ";
+  head += std::string("--") + rule.Long;
+  if (rule.Argument != nullptr) head += std::string(" ") + rule.Argument;
+  return head;
+}
+
+}  // namespace
+
+std::string OptionsHelp(std::span<const OptionRule> rules) {
+  size_t column = 0;
+  for (const OptionRule& rule : rules) column = std::max(column, OptionHead(rule).size() + 2);
+  column = std::clamp(column, NarrowestHelpColumn, WidestHelpColumn);
+  std::string text;
+  for (const OptionRule& rule : rules) {
+    std::string line = OptionHead(rule);
+    if (line.size() + 2 > column) {
+      text += line + "\n";
+      line.clear();
+    }
+    line.append(column - line.size(), ' ');
+    std::string_view help = rule.Help;
+    bool firstWord = true;
+    while (!help.empty()) {
+      const size_t space = help.find(' ');
+      const std::string_view word = help.substr(0, space);
+      help = space == std::string_view::npos ? std::string_view() : help.substr(space + 1);
+      if (!firstWord && line.size() + 1 + word.size() > UsageWidth) {
+        text += line + "\n";
+        line.assign(column, ' ');
+      } else if (!firstWord) {
+        line += ' ';
+      }
+      line.append(word);
+      firstWord = false;
+    }
+    text += line + "\n";
+  }
+  return text;
 }
 
 bool Refuse(std::string& error, std::string message) {

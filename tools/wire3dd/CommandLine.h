@@ -2,8 +2,8 @@
 // one-line messages and exit codes every command shares.
 #pragma once
 
-#include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +13,16 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-// An option that takes a value, as "-o FILE", "-oFILE", "--output FILE" or "--output=FILE";
-// or, with Flag set, one that stands alone ("--fit") and is held with an empty value.
+// An option of a command, stated once: the parse, the usage text and the documentation's checks
+// all read it. With an Argument it takes a value, as "-o FILE", "-oFILE", "--output FILE" or
+// "--output=FILE"; without one it stands alone ("--fit") and is held with an empty value.
 struct OptionRule {
-  const char* Short;  // nullptr when there is no one-letter form
-  const char* Long;
-  bool Flag = false;
+  const char* Short;     // nullptr when there is no one-letter form
+  const char* Long;      // without its dashes
+  const char* Argument;  // what the value is, as the usage names it ("FILE"); nullptr for none
+  const char* Help;      // what it does, as the usage text says it (wrapped there)
+
+  bool Flag() const { return Argument == nullptr; }
 };
 
 struct CommandLine {
@@ -33,8 +37,12 @@ struct CommandLine {
 
 // False, with the reason, for an unknown option, a missing value or an option given twice.
 // "--" ends the options; "-h" and "--help" ask for the usage text wherever they stand.
-bool ParseCommandLine(const std::vector<std::string>& args, std::initializer_list<OptionRule> rules,
+bool ParseCommandLine(const std::vector<std::string>& args, std::span<const OptionRule> rules,
                       CommandLine& line, std::string& error);
+
+// The options as a usage text lists them: "  -o, --output FILE" and its help beside it,
+// wrapped to the width of the usage texts, one option after the other.
+std::string OptionsHelp(std::span<const OptionRule> rules);
 
 // For parse functions: the reason for bad usage put in `error`, and false.
 bool Refuse(std::string& error, std::string message);

@@ -10,28 +10,38 @@ namespace {
 
 // A new command is one row here, with its options, parse and run functions beside the others.
 const Command CommandTable[] = {
-    {"info", "info FILE...", "counts, size, bounding box, centre and problems", InfoUsage,
+    {"info",
+     "info FILE...",
+     "counts, size, bounding box, centre and problems",
+     InfoUsage,
+     {},
      CommandNeeds::HeadlessGraphics,
      ParseThenRun<InfoCommandOptions, ParseInfoCommand, RunInfoCommand>},
-    {"dump", "dump FILE", "the object file as text", DumpUsage, CommandNeeds::Nothing,
+    {"dump",
+     "dump FILE",
+     "the object file as text",
+     DumpUsage,
+     {},
+     CommandNeeds::Nothing,
      ParseThenRun<DumpCommandOptions, ParseDumpCommand, RunDumpCommand>},
-    {"build", "build TEXT -o FILE", "an object file from its text", BuildUsage,
+    {"build", "build TEXT -o FILE", "an object file from its text", BuildUsage, BuildOptionRules,
      CommandNeeds::Nothing, ParseThenRun<BuildCommandOptions, ParseBuildCommand, RunBuildCommand>},
     {"import", "import MODEL -o FILE [--fit]", "an object file from a 3D model", ImportUsage,
-     CommandNeeds::Nothing,
+     ImportOptionRules, CommandNeeds::Nothing,
      ParseThenRun<ImportCommandOptions, ParseImportCommand, RunImportCommand>},
     {"export", "export FILE -o MODEL.obj", "a Wavefront OBJ model of an object file", ExportUsage,
-     CommandNeeds::Nothing,
+     ExportOptionRules, CommandNeeds::Nothing,
      ParseThenRun<ExportCommandOptions, ParseExportCommand, RunExportCommand>},
     {"play", "play [A.3DD [B.3DD]] [--display NAME]",
-     "the demo itself, with your models in its slots", PlayUsage, CommandNeeds::Nothing,
-     ParseThenRun<PlayCommandOptions, ParsePlayCommand, RunPlayCommand>},
+     "the demo itself, with your models in its slots", PlayUsage, PlayOptionRules,
+     CommandNeeds::Nothing, ParseThenRun<PlayCommandOptions, ParsePlayCommand, RunPlayCommand>},
     {"render", "render FILE -o OUT [--as obj1|obj2] [--turn X,Y,Z]",
-     "a PNG or SVG picture of one model as the demo draws it", RenderUsage,
+     "a PNG or SVG picture of one model as the demo draws it", RenderUsage, RenderOptionRules,
      CommandNeeds::HeadlessGraphics,
      ParseThenRun<RenderCommandOptions, ParseRenderCommand, RunRenderCommand>},
     {"record", "record [--frames N] [--obj1 FILE] [--obj2 FILE] -o OUT",
-     "the demo's animation as a GIF or PNG pictures", RecordUsage, CommandNeeds::HeadlessGraphics,
+     "the demo's animation as a GIF or PNG pictures", RecordUsage, RecordOptionRules,
+     CommandNeeds::HeadlessGraphics,
      ParseThenRun<RecordCommandOptions, ParseRecordCommand, RunRecordCommand>},
 };
 
@@ -61,6 +71,14 @@ const Command* FindCommand(std::string_view name) {
     if (command.Name == name) return &command;
   }
   return nullptr;
+}
+
+std::string UsageText(const Command& command) {
+  std::string text = command.Usage;
+  const std::string_view placeholder = "{options}\n";
+  const size_t at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), OptionsHelp(command.Options));
+  return text;
 }
 
 std::string OverviewHelp() {
@@ -97,7 +115,7 @@ int RunTool(const Arguments& args) {
       std::cerr << "wire3dd: unknown command " << Shown(args[1]) << " (see 'wire3dd --help')\n";
       return ExitUsage;
     }
-    std::cout << asked->Usage;
+    std::cout << UsageText(*asked);
     return ExitSuccess;
   }
   if (name == "-h" || name == "--help" || name == "help") {

@@ -16,8 +16,10 @@ struct Command {
   // The overview help's line for the command, and what it makes.
   std::string_view Synopsis;
   std::string_view Summary;
-  // The text of 'wire3dd NAME --help'.
+  // The text of 'wire3dd NAME --help', its list of options at "{options}".
   const char* Usage;
+  // The command's options, which it is parsed by and its usage lists.
+  std::span<const OptionRule> Options;
   CommandNeeds Needs;
   // Parses the arguments after the name and runs the command; one of ParseThenRun's forms.
   int (*Start)(const Command& command, const Arguments& args);
@@ -27,6 +29,9 @@ std::span<const Command> Commands();
 
 // The row of that name; nullptr for none.
 const Command* FindCommand(std::string_view name);
+
+// The text of 'wire3dd NAME --help': the row's usage with its options listed.
+std::string UsageText(const Command& command);
 
 // The text of 'wire3dd --help', with one line for each row.
 std::string OverviewHelp();
@@ -45,7 +50,7 @@ int ParseThenRun(const Command& command, const Arguments& args) {
   std::string error;
   if (!Parse(args, options, error)) return UsageError(command.Name, error);
   if (options.Help) {
-    std::cout << command.Usage;
+    std::cout << UsageText(command);
     return ExitSuccess;
   }
   const CommandSetUp setUp(command.Needs);

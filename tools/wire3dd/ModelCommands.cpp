@@ -63,11 +63,17 @@ becomes the 6-byte number nearest to its decimal. The text must make a file the 
 0 to 40 vertices, 0 to 70 edges, every edge end one of the vertices. A TEXT of - is
 standard input.
 
-  -o, --output FILE   the object file to write, - for standard output; FILE gets the new
-                      content only when it is complete and stays what it is (a link, a
-                      device, a file with its mode, owner and other names); the input
-                      itself is refused
+{options}
 )";
+
+// Build's options; the usage text lists them in this order.
+const OptionRule BuildOptionTable[] = {
+    {"o", "output", "FILE",
+     "the object file to write, - for standard output; FILE gets the new content only when it is "
+     "complete and stays what it is (a link, a device, a file with its mode, owner and other "
+     "names); the input itself is refused"},
+};
+const std::span<const OptionRule> BuildOptionRules = BuildOptionTable;
 
 const char ImportUsage[] =
     R"(usage: wire3dd import MODEL -o FILE [--for obj1|obj2 | --size S] [--fit] [options]
@@ -88,42 +94,51 @@ of its format, and a MODEL of - (standard input), is read as OBJ when it holds O
 geometry, else as Assimp finds it to be. Assimp reads within 2 GiB of memory and 30 s of
 work; a file that needs more is refused.
 
-  -o, --output FILE      the object file to write, - for standard output; FILE gets the
-                         new content only when it is complete and stays what it is (a link,
-                         a device, a file with its mode, owner and other names); the input
-                         itself is refused
-  --for obj1|obj2        centre the model and scale it evenly so that, stretched and
-                         turned as the demo stretches and turns that slot's model, it fills
-                         as much of the screen as the shipped model of the slot, and no more
-  --size S               centre the model (the middle of its bounding box at the origin)
-                         and scale it evenly so that its largest extent is S model units;
-                         the screen is 1000 units wide where the models turn, but the demo
-                         stretches the first model by 1.5, 1.7 and 1.5 and the second by 1,
-                         1.5 and 1, and a part turned towards the viewer looks larger, so
-                         'wire3dd info' tells whether the model stays on the screen
-  --fit                  reduce a model that does not fit to 40 vertices and 70 edges
-                         that keep its shape: its creases and borders simplified, or its
-                         surface simplified and the edges that bring the model nearest
-                         chosen, whichever looks more like the model as the demo turns
-                         it; the largest distance of the model from them is told
-  --fit-vertices N       with --fit, at most N vertices (2 to 40)
-  --fit-edges M          with --fit, at most M edges (1 to 70)
-  --flat-angle DEGREES   faces whose planes differ by less count as flat (default 1)
-  --object NAME          only the object, group or node of that name (see --list)
-  --list                 list the model's named objects, groups and nodes
-  --reader assimp        read an OBJ model through Assimp too
-  --up x|y|z|-x|-y|-z    the model's axis that points up, which becomes the demo's up
-                         (+y); an STL model, whose format says nothing of it, is read with
-                         +z up, as almost every STL model is made, unless --up says
-                         otherwise; the output names an up other than +y
-  --turn X,Y,Z           then turn the model about the X, Y and Z axes by so many degrees,
-                         in that order, before it is sized
-  --preview OUT.png      also draw the model (dark) and the object file over it (white)
-                         as the demo shows it
+{options}
 
 Without --for or --size the coordinates are kept as they are, and a model less than 10 or
 more than 1000 units across is warned about.
 )";
+
+// Import's options; the usage text lists them in this order.
+const OptionRule ImportOptionTable[] = {
+    {"o", "output", "FILE",
+     "the object file to write, - for standard output; FILE gets the new content only when it is "
+     "complete and stays what it is (a link, a device, a file with its mode, owner and other "
+     "names); the input itself is refused"},
+    {nullptr, "for", "obj1|obj2",
+     "centre the model and scale it evenly so that, stretched and turned as the demo stretches and "
+     "turns that slot's model, it fills as much of the screen as the shipped model of the slot, "
+     "and no more"},
+    {nullptr, "size", "S",
+     "centre the model (the middle of its bounding box at the origin) and scale it evenly so that "
+     "its largest extent is S model units; the screen is 1000 units wide where the models turn, "
+     "but the demo stretches the first model by 1.5, 1.7 and 1.5 and the second by 1, 1.5 and 1, "
+     "and a part turned towards the viewer looks larger, so 'wire3dd info' tells whether the model "
+     "stays on the screen"},
+    {nullptr, "fit", nullptr,
+     "reduce a model that does not fit to 40 vertices and 70 edges that keep its shape: its "
+     "creases and borders simplified, or its surface simplified and the edges that bring the "
+     "model nearest chosen, whichever looks more like the model as the demo turns it; the "
+     "largest distance of the model from them is told"},
+    {nullptr, "fit-vertices", "N", "with --fit, at most N vertices (2 to 40)"},
+    {nullptr, "fit-edges", "M", "with --fit, at most M edges (1 to 70)"},
+    {nullptr, "flat-angle", "DEGREES",
+     "faces whose planes differ by less count as flat (default 1)"},
+    {nullptr, "object", "NAME", "only the object, group or node of that name (see --list)"},
+    {nullptr, "list", nullptr, "list the model's named objects, groups and nodes"},
+    {nullptr, "reader", "assimp", "read an OBJ model through Assimp too"},
+    {nullptr, "up", "x|y|z|-x|-y|-z",
+     "the model's axis that points up, which becomes the demo's up (+y); an STL model, whose "
+     "format says nothing of it, is read with +z up, as almost every STL model is made, unless "
+     "--up says otherwise; the output names an up other than +y"},
+    {nullptr, "turn", "X,Y,Z",
+     "then turn the model about the X, Y and Z axes by so many degrees, in that order, before it "
+     "is sized"},
+    {nullptr, "preview", "OUT.png",
+     "also draw the model (dark) and the object file over it (white) as the demo shows it"},
+};
+const std::span<const OptionRule> ImportOptionRules = ImportOptionTable;
 
 const char ExportUsage[] = R"(usage: wire3dd export FILE -o MODEL.obj
 
@@ -132,8 +147,14 @@ Writes an object file's model as a Wavefront OBJ model, for other 3D tools: one 
 vertices the demo joins. Every coordinate is written with the fewest digits that read back
 to the very value the file holds, so importing the OBJ gives the same object file again.
 
-  -o, --output MODEL.obj  the model to write; it replaces MODEL.obj only when complete
+{options}
 )";
+
+// Export's options; the usage text lists them in this order.
+const OptionRule ExportOptionTable[] = {
+    {"o", "output", "MODEL.obj", "the model to write; it replaces MODEL.obj only when complete"},
+};
+const std::span<const OptionRule> ExportOptionRules = ExportOptionTable;
 
 namespace {
 
@@ -329,7 +350,7 @@ int RunDumpCommand(const DumpCommandOptions& options) {
 
 bool ParseBuildCommand(const Arguments& args, BuildCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(args, {{"o", "output"}}, line, error)) return false;
+  if (!ParseCommandLine(args, BuildOptionRules, line, error)) return false;
   options.Help = line.Help;
   if (line.Help) return true;
   if (line.Operands.size() != 1) return Refuse(error, "give exactly one text file");
@@ -371,21 +392,7 @@ int RunBuildCommand(const BuildCommandOptions& options) {
 
 bool ParseImportCommand(const Arguments& args, ImportCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(args,
-                        {{"o", "output"},
-                         {nullptr, "size"},
-                         {nullptr, "for"},
-                         {nullptr, "fit", true},
-                         {nullptr, "fit-vertices"},
-                         {nullptr, "fit-edges"},
-                         {nullptr, "flat-angle"},
-                         {nullptr, "object"},
-                         {nullptr, "list", true},
-                         {nullptr, "reader"},
-                         {nullptr, "up"},
-                         {nullptr, "turn"},
-                         {nullptr, "preview"}},
-                        line, error)) {
+  if (!ParseCommandLine(args, ImportOptionRules, line, error)) {
     return false;
   }
   options.Help = line.Help;
@@ -617,7 +624,7 @@ int RunImportCommand(const ImportCommandOptions& options) {
 
 bool ParseExportCommand(const Arguments& args, ExportCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(args, {{"o", "output"}}, line, error)) return false;
+  if (!ParseCommandLine(args, ExportOptionRules, line, error)) return false;
   options.Help = line.Help;
   if (line.Help) return true;
   if (line.Operands.size() != 1) return Refuse(error, "give exactly one object file");

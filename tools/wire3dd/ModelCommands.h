@@ -4,9 +4,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Importer.h"
 #include "Scene.h"
@@ -14,8 +16,11 @@
 extern const char InfoUsage[];
 extern const char DumpUsage[];
 extern const char BuildUsage[];
+extern const std::span<const OptionRule> BuildOptionRules;
 extern const char ImportUsage[];
+extern const std::span<const OptionRule> ImportOptionRules;
 extern const char ExportUsage[];
+extern const std::span<const OptionRule> ExportOptionRules;
 
 struct InfoCommandOptions {
   bool Help = false;

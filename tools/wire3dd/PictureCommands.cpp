@@ -36,17 +36,24 @@ centres its models: its centre (the mean of its vertices) is moved to the origin
 of the screen, in whole units. It is neither stretched nor turned unless --as or --turn
 is given, and no banner is drawn. A FILE of - is standard input.
 
-  -o, --output OUT      the picture to write, .png or .svg, or - for a PNG on standard
-                        output; OUT gets the new picture only when it is complete and stays
-                        what it is (a link, a device, a file with its mode, owner and other
-                        names)
-  --as obj1|obj2        stretch the model as the demo stretches the model of that slot
-                        (obj1 by 1.5, 1.7 and 1.5, obj2 by 1, 1.5 and 1 along X, Y and Z),
-                        so that the still shows it as the demo will
-  --turn X,Y,Z          turn the model about its centre by X degrees about the X axis, then
-                        Y degrees about the Y axis, then Z degrees about the Z axis (the
-                        axes of the world: X to the right, Y up, Z towards the viewer)
+{options}
 )";
+
+// Render's options; the usage text lists them in this order.
+const OptionRule RenderOptionTable[] = {
+    {"o", "output", "OUT",
+     "the picture to write, .png or .svg, or - for a PNG on standard output; OUT gets the new "
+     "picture only when it is complete and stays what it is (a link, a device, a file with its "
+     "mode, owner and other names)"},
+    {nullptr, "as", "obj1|obj2",
+     "stretch the model as the demo stretches the model of that slot (obj1 by 1.5, 1.7 and 1.5, "
+     "obj2 by 1, 1.5 and 1 along X, Y and Z), so that the still shows it as the demo will"},
+    {nullptr, "turn", "X,Y,Z",
+     "turn the model about its centre by X degrees about the X axis, then Y degrees about the Y "
+     "axis, then Z degrees about the Z axis (the axes of the world: X to the right, Y up, Z "
+     "towards the viewer)"},
+};
+const std::span<const OptionRule> RenderOptionRules = RenderOptionTable;
 
 const char RecordUsage[] =
     R"(usage: wire3dd record [--frames N] [--obj1 FILE] [--obj2 FILE] [options] -o OUT
@@ -60,28 +67,35 @@ without the demo's pause between frames. OUT says what is written:
   FOLDER        an existing folder: one PNG per frame, frame-0001.png, frame-0002.png, ...
   -             the animated GIF on standard output
 
-  -o, --output OUT      where to write; every file gets its new content only when it is
-                        complete, and nothing is left when the recording is ended (Ctrl+C)
-  --frames N            frames to play, 1 to 1000000 (default 360, one whole turn)
-  --obj1 FILE           the first model (default OBJ1.3DD in the current folder; - for
-                        standard input)
-  --obj2 FILE           the second model (default OBJ2.3DD in the current folder)
-  --fps F               for a GIF: play F of the demo's frames a second, 1 to 1000 (default
-                        125, the demo's own). A GIF shows a picture for whole hundredths of a
-                        second, and players show less than 2 as a tenth, so above 50 frames
-                        a second the GIF keeps the frame each 1/50 s begins in (at 125, 144
-                        pictures of a turn's 360 frames), and always the last frame; a rate
-                        it cannot play exactly is named on standard error with the one it
-                        plays
-  --every N             keep only frames N, 2N, 3N, ... (a GIF shows each for N frames' time
-                        at --fps, 2/100 s at least; a folder gets only their pictures)
-  --no-banner           leave out the banner, "Press a key to stop..."
-  --force               into a folder that holds frame-*.png pictures of an earlier
-                        recording: remove them first (without it the folder is refused, so
-                        that two recordings are not mixed)
+{options}
 
 A progress line is shown on standard error when it is a terminal.
 )";
+
+// Record's options; the usage text lists them in this order.
+const OptionRule RecordOptionTable[] = {
+    {"o", "output", "OUT",
+     "where to write; every file gets its new content only when it is complete, and nothing is "
+     "left when the recording is ended (Ctrl+C)"},
+    {nullptr, "frames", "N", "frames to play, 1 to 1000000 (default 360, one whole turn)"},
+    {nullptr, "obj1", "FILE",
+     "the first model (default OBJ1.3DD in the current folder; - for standard input)"},
+    {nullptr, "obj2", "FILE", "the second model (default OBJ2.3DD in the current folder)"},
+    {nullptr, "fps", "F",
+     "for a GIF: play F of the demo's frames a second, 1 to 1000 (default 125, the demo's own). A "
+     "GIF shows a picture for whole hundredths of a second, and players show less than 2 as a "
+     "tenth, so above 50 frames a second the GIF keeps the frame each 1/50 s begins in (at 125, "
+     "144 pictures of a turn's 360 frames), and always the last frame; a rate it cannot play "
+     "exactly is named on standard error with the one it plays"},
+    {nullptr, "every", "N",
+     "keep only frames N, 2N, 3N, ... (a GIF shows each for N frames' time at --fps, 2/100 s at "
+     "least; a folder gets only their pictures)"},
+    {nullptr, "no-banner", nullptr, "leave out the banner, \"Press a key to stop...\""},
+    {nullptr, "force", nullptr,
+     "into a folder that holds frame-*.png pictures of an earlier recording: remove them first "
+     "(without it the folder is refused, so that two recordings are not mixed)"},
+};
+const std::span<const OptionRule> RecordOptionRules = RecordOptionTable;
 
 namespace {
 
@@ -161,7 +175,7 @@ double RecordPace::PlaysAt() const {
 
 bool ParseRenderCommand(const Arguments& args, RenderCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(args, {{"o", "output"}, {nullptr, "turn"}, {nullptr, "as"}}, line, error)) {
+  if (!ParseCommandLine(args, RenderOptionRules, line, error)) {
     return false;
   }
   options.Help = line.Help;
@@ -227,16 +241,7 @@ int RunRenderCommand(const RenderCommandOptions& options) {
 
 bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(args,
-                        {{"o", "output"},
-                         {nullptr, "frames"},
-                         {nullptr, "obj1"},
-                         {nullptr, "obj2"},
-                         {nullptr, "fps"},
-                         {nullptr, "every"},
-                         {nullptr, "no-banner", true},
-                         {nullptr, "force", true}},
-                        line, error)) {
+  if (!ParseCommandLine(args, RecordOptionRules, line, error)) {
     return false;
   }
   options.Help = line.Help;

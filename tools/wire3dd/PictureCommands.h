@@ -6,14 +6,18 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Float48.h"
 #include "Scene.h"
 
 extern const char RenderUsage[];
+extern const std::span<const OptionRule> RenderOptionRules;
 extern const char RecordUsage[];
+extern const std::span<const OptionRule> RecordOptionRules;
 
 struct RenderCommandOptions {
   bool Help = false;

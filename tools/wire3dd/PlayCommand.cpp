@@ -25,14 +25,20 @@ beside the demo's other one without copying anything; installed, the shipped mod
 copy of it in $XDG_DATA_HOME/wiredemo (~/.local/share/wiredemo), made on first use, which the
 installed demo runs on too. Exit code 0 after a key.
 
-  --display NAME          window, terminal or headless; by default the display the demo
-                          chooses (WIREDEMO_DISPLAY, then a window where a desktop is, then
-                          the terminal)
-  --frames N              end after N frames if no key ends it first; on the headless
-                          display, which has no keyboard, after N frames whatever
-                          standard input holds
-  --screenshot OUT.png    write the screen as it is when the demo ends
+{options}
 )";
+
+// Play's options; the usage text lists them in this order.
+const OptionRule PlayOptionTable[] = {
+    {nullptr, "display", "NAME",
+     "window, terminal or headless; by default the display the demo chooses (WIREDEMO_DISPLAY, "
+     "then a window where a desktop is, then the terminal)"},
+    {nullptr, "frames", "N",
+     "end after N frames if no key ends it first; on the headless display, which has no keyboard, "
+     "after N frames whatever standard input holds"},
+    {nullptr, "screenshot", "OUT.png", "write the screen as it is when the demo ends"},
+};
+const std::span<const OptionRule> PlayOptionRules = PlayOptionTable;
 
 namespace {
 
@@ -69,8 +75,7 @@ bool ShippedModel(const std::string& name, std::string& path, std::string& error
 
 bool ParsePlayCommand(const Arguments& args, PlayCommandOptions& options, std::string& error) {
   CommandLine line;
-  if (!ParseCommandLine(args, {{nullptr, "display"}, {nullptr, "frames"}, {nullptr, "screenshot"}},
-                        line, error)) {
+  if (!ParseCommandLine(args, PlayOptionRules, line, error)) {
     return false;
   }
   options.Help = line.Help;

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "CommandLine.h"
 #include "Commands.h"
 
 extern const char PlayUsage[];
+extern const std::span<const OptionRule> PlayOptionRules;
 
 struct PlayCommandOptions {
   bool Help = false;
