@@ -13,12 +13,14 @@
 #include "Graph.h"
 #include "Importer.h"
 #include "ModelText.h"
+#include "ObjectFile.h"
 #include "ScreenSweep.h"
 #include "Start.h"
 
 namespace {
 
-// Far more than any model that fits an object file is written in.
+// Far more than any model that fits an object file is written in; the heap grows to what the
+// import of a model this large needs (web/CMakeLists.txt).
 constexpr size_t MaxModelBytes = 64 * 1024 * 1024;
 
 // The page's program writes with stdio only, which keeps the C++ streams out of its size.
@@ -48,7 +50,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WireDemoImportModel(const char* source, cons
     size_t got = 0;
     while ((got = std::fread(part, 1, sizeof part, in.get())) > 0) {
       bytes.append(part, got);
-      if (bytes.size() > MaxModelBytes) return Refuse(name + ": too large to import here");
+      if (bytes.size() > MaxModelBytes) {
+        return Refuse(name +
+                      ": too large to import in the page (64 MB at most); wire3dd import "
+                      "reads it");
+      }
     }
     if (std::ferror(in.get())) return Refuse(name + ": cannot be read");
   }
@@ -58,10 +64,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WireDemoImportModel(const char* source, cons
   options.Fit = true;
   options.Size = 1000;
   ModelText model;
+  ImportReport report;
   ImportError error;
-  if (!ImportModel(ImporterFor(name), bytes, options, model, error)) {
+  if (!ImportModel(ImporterFor(name), bytes, options, model, report, error)) {
+    std::string next;
+    // What the user can do next with a model too large for an object file.
+    if (report.Vertices > static_cast<size_t>(MaxVertices) ||
+        report.Edges > static_cast<size_t>(MaxEdges)) {
+      next = "; the page does not reduce models: wire3dd import " + name + " -o " +
+             (slot == 0 ? "OBJ1.3DD --for obj1" : "OBJ2.3DD --for obj2") +
+             " --fit makes its object file";
+    }
     return Refuse(name + ":" + (error.Line > 0 ? std::to_string(error.Line) + ":" : "") + " " +
-                  error.Message);
+                  error.Message + next);
   }
   // The slot's size is found by turning the model as the demo turns it, on the screen's
   // limits: headless graphics for as long as that takes, closed before the demo opens its own.

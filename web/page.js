@@ -177,30 +177,53 @@
     return /\.(obj|stl|ply|off|gltf|glb|3ds|dae|fbx|lwo)$/i.test(name);
   }
 
+  // An object file starts with its vertex count: a zero byte, or an exponent of 129 or more
+  // for a count of at least one. Text starts with a letter, a digit or a sign, and has no
+  // control characters but line ends and tabs.
+  function IsText(bytes) {
+    if (bytes.length === 0 || bytes[0] === 0 || bytes[0] >= 0x80) return false;
+    const start = bytes.subarray(0, 256);
+    return start.every((byte) => byte >= 0x20 || byte === 0x09 || byte === 0x0a || byte === 0x0d);
+  }
+
   function Describe(slot, index) {
     const name = SlotNames[index];
     if (slot.kind === "file" && IsModel(slot.name)) {
       return name + ": " + slot.name + (slot.refused ? ", not imported" : ", imported");
     }
-    if (slot.kind === "file") return name + ": " + slot.name;
+    if (slot.kind === "file") return name + ": " + slot.name + (slot.refused ? ", not an object file" : "");
     if (slot.kind === "missing") return name + ": none (" + slot.why + ")";
     return name + ": shipped";
   }
 
+  // Files dropped or chosen beyond the two places.
+  let leftOut = [];
+
   function ShowSlots() {
-    statusLine.textContent = slots.map(Describe).join(" · ");
+    const left = leftOut.length > 0 ? [`left out: ${leftOut.join(", ")} (two places only)`] : [];
+    statusLine.textContent = slots.map(Describe).concat(left).join(" · ");
   }
 
   // The console: each byte the program writes, shown as the text screen shows it.
+  // Its bytes are shown as UTF-8, in which the importer writes the names of files.
+  const decoder = new TextDecoder();
+  let consoleBytes = [];
+
   function ConsoleByte(thisRun, byte) {
     if (run !== thisRun) return;
-    const character = String.fromCharCode(byte);
-    shown.console += character;
-    consolePanel.textContent = shown.console;
+    shown.console += String.fromCharCode(byte);
+    consoleBytes.push(byte);
+    consolePanel.textContent = decoder.decode(Uint8Array.from(consoleBytes));
+  }
+
+  // The page's own reports, written as the program writes its own.
+  function PageReport(message) {
+    for (const byte of new TextEncoder().encode(message)) ConsoleByte(run, byte);
   }
 
   function ClearConsole() {
     shown.console = "";
+    consoleBytes = [];
     consolePanel.textContent = "";
   }
 
@@ -277,11 +300,12 @@
     if (thisRun.runAgain) setTimeout(StartRun, 0);
   }
 
-  // The models of the slots become the program's files before its main begins: false, with
-  // the importer's report on the console, when a model cannot be made an object file. Models
-  // are imported in a folder of their own, so that the report names them as the user does.
+  // The models of the slots become the program's files before its main begins: "" then, or
+  // why the demo is not run, with the importer's report on the console, when a model cannot
+  // be made an object file or a file is none. Models are imported in a folder of their own,
+  // so that the report names them as the user does.
   function PutModels(module) {
-    let ready = true;
+    let ready = "";
     module.FS.mkdir("/models");
     for (let index = 0; index < slots.length; ++index) {
       const slot = slots[index];
@@ -289,6 +313,12 @@
       if (slot.kind === "missing") module.FS.unlink(path);
       if (slot.kind !== "file") continue;
       if (!IsModel(slot.name)) {
+        slot.refused = IsText(slot.bytes);
+        if (slot.refused) {
+          PageReport(slot.name + ": not an object file: it is text; a Wavefront OBJ model is " +
+            "imported when its name ends in .obj\n");
+          ready = ready || "a file is not an object file";
+        }
         module.FS.writeFile(path, slot.bytes);
         continue;
       }
@@ -300,7 +330,7 @@
         ["string", "string", "number"], [source, path, index]);
       module.FS.chdir("/");
       slot.refused = imported !== 0;
-      if (slot.refused) ready = false;
+      if (slot.refused) ready = ready || "a model could not be imported";
     }
     ShowSlots();
     return ready;
@@ -362,17 +392,17 @@
       // Main is started here, once the slots hold their files.
       noInitialRun: true,
       onRuntimeInitialized() {
-        let ready = false;
+        let notRun = "";
         try {
-          ready = PutModels(this);
+          notRun = PutModels(this);
         } catch (error) {
           Ended(thisRun, "stopped: " + error);
           return;
         }
-        if (ready) {
+        if (notRun === "") {
           this.callMain([]);
         } else {
-          Ended(thisRun, "not run: a model could not be imported");
+          Ended(thisRun, "not run: " + notRun);
         }
       },
       onExit(code) {
@@ -470,6 +500,7 @@
     for (let index = 0; index < places.length; ++index) {
       if (places[index] === null && others.length > 0) places[index] = others.shift();
     }
+    leftOut = others.map((file) => file.name);
     for (let index = 0; index < places.length; ++index) {
       const file = places[index];
       if (file === null) continue;
@@ -552,6 +583,11 @@
         return { kind: "missing", why: "not from this site" };
       }
       if (!response.ok) return { kind: "missing", why: "HTTP " + response.status };
+      // A folder's address gets a web page of its files, or the site's own page, in reply.
+      const type = response.headers.get("Content-Type") || "";
+      if (url.pathname.endsWith("/") || /^text\/html\b/i.test(type)) {
+        return { kind: "missing", why: "a web page or a folder, not a model" };
+      }
       const name = decodeURIComponent(url.pathname.split("/").pop() || SlotNames[index]);
       return { kind: "file", name, bytes: await FirstBytes(response, BytesKept(name)) };
     } catch (error) {

@@ -539,6 +539,106 @@ class PageTest(unittest.TestCase):
                     'return document.getElementById("status").textContent'),
                     f"OBJ1.3DD: {name}, not imported · OBJ2.3DD: cube.obj, imported")
 
+    def test_a_model_too_large_for_an_object_file_gets_the_importers_report(self):
+        self.maxDiff = None
+        # A sphere of 3 MB, far more edges than an object file holds: the heap grows for it,
+        # and the importer's own refusal is what the page shows.
+        lines = []
+        rows, columns = 180, 320
+        for i in range(rows + 1):
+            for j in range(columns):
+                lines.append(f"v {i * 0.731:.6f} {j * 0.417:.6f} {((i * 7 + j * 3) % 11) * 0.1:.6f}")
+        for i in range(rows):
+            for j in range(columns - 1):
+                a = i * columns + j + 1
+                lines.append(f"f {a} {a + 1} {a + columns + 1} {a + columns}")
+        model = ("\n".join(lines) + "\n").encode()
+        self.assertGreater(len(model), 3 << 20)
+        code, report, _ = tool_import(model, "obj1", "terrain.obj")
+        self.assertEqual(code, 1)
+        self.open("?frames=5")
+        self.ended()
+        self.drop([("terrain.obj", model)])
+        shown = self.browser.wait_for(lambda s: s["runs"] == 2 and s["state"] == "ended",
+                                      "the import to end", seconds=60)
+        self.assertEqual(shown["console"], report.split("; --fit")[0] +
+                         "; the page does not reduce models: wire3dd import terrain.obj -o "
+                         "OBJ1.3DD --for obj1 --fit makes its object file\n")
+        self.assertEqual(self.ended_line(),
+                         "not run: a model could not be imported — press a key to run again")
+
+    def test_300_model_changes_leave_memory_flat(self):
+        driver = self.browser.driver
+        driver.set_script_timeout(300)
+        # Each model is dropped while the demo runs, which ends that run and starts the next.
+        self.open()
+        self.running()
+        changes = """
+            const [count, data] = arguments, done = arguments[arguments.length - 1];
+            const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+            const shown = window.wiredemo;
+            (async () => {
+              for (let i = 0; i < count; ++i) {
+                const runs = shown.runs;
+                const transfer = new DataTransfer();
+                transfer.items.add(new File([bytes], "tetrahedron.3dd"));
+                document.getElementById("screen").dispatchEvent(new DragEvent("drop",
+                  {bubbles: true, cancelable: true, dataTransfer: transfer}));
+                while (shown.runs !== runs + 1 || (shown.frames < 2 && shown.state !== "ended")) {
+                  await new Promise((resolve) => setTimeout(resolve, 1));
+                }
+                if (shown.state !== "running") {
+                  done(["run " + shown.runs, shown.state, document.getElementById("ended")
+                    .textContent, shown.console]);
+                  return;
+                }
+              }
+              for (let i = 0; i < 3; ++i) {
+                gc();
+                await new Promise((resolve) => setTimeout(resolve, 100));
+              }
+              done([shown.runs, performance.memory.usedJSHeapSize]);
+            })();"""
+        encoded = base64.b64encode(TETRAHEDRON).decode()
+
+        def measure(count):
+            runs, heap = driver.execute_async_script(changes, count, encoded)[:2]
+            return runs, heap, self.browser.renderer_kilobytes()
+
+        runs, heap, renderer = measure(50)
+        self.assertEqual(runs, 51)
+        runs, heap_after, renderer_after = measure(250)
+        self.assertEqual(runs, 301)
+        # An instance left behind per run would cost about 2 MB each.
+        self.assertLess(heap_after - heap, 4 << 20, "the JavaScript heap grew")
+        self.assertLess(renderer_after - renderer, 64 << 10, "the renderer's memory grew (kB)")
+
+    def test_files_that_are_not_what_their_names_say_are_named(self):
+        os.makedirs(os.path.join(self.site.folder, "models"), exist_ok=True)
+        self.site.put("models/cube.obj", CUBE)
+        self.open("?frames=5&obj1=models/")
+        self.ended()
+        self.assertIn("OBJ1.3DD: none (a web page or a folder, not a model)", self.browser.run(
+            'return document.getElementById("status").textContent'))
+
+        # A text file named .3dd is not taken for an object file of nothing; a third file
+        # has no place, and says so.
+        self.drop([("cube.3dd", CUBE), ("tetra.3dd", TETRAHEDRON), ("third.3dd", TETRAHEDRON)])
+        shown = self.ended(runs=2)
+        self.assertEqual(shown["console"], "cube.3dd: not an object file: it is text; a Wavefront"
+                         " OBJ model is imported when its name ends in .obj\n")
+        self.assertEqual(self.ended_line(),
+                         "not run: a file is not an object file — press a key to run again")
+        self.assertEqual(self.browser.run('return document.getElementById("status").textContent'),
+                         "OBJ1.3DD: cube.3dd, not an object file · OBJ2.3DD: tetra.3dd · "
+                         "left out: third.3dd (two places only)")
+
+        # The importer's report names the file as the user named it.
+        self.drop([("modèle.obj", CUBE + b"f 1 2 9\n")])
+        self.ended(runs=3)
+        self.assertTrue(self.browser.run('return document.getElementById("console").textContent')
+                        .startswith("wire3dd: modèle.obj:"))
+
     def test_a_linked_model_is_the_one_drawn(self):
         frames = 40
         self.site.put("large.3dd", TETRAHEDRON + bytes(1 << 20))

@@ -93,6 +93,8 @@ class Browser:
         arguments = ["--headless=new", "--disable-gpu", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
                      "--disable-sync", "--disable-quic", "--user-data-dir=" + self.profile,
+                     # gc() for the tests that measure memory once the garbage is gone
+                     "--js-flags=--expose-gc",
                      f"--window-size={width},{height}"]
         if os.geteuid() == 0:
             arguments.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
@@ -141,6 +143,21 @@ class Browser:
             }
             return btoa(text);""")
         return base64.b64decode(encoded)
+
+    def renderer_kilobytes(self):
+        """The resident memory of the browser's renderer processes, in kB."""
+        total = 0
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    line = f.read()
+                if self.profile.encode() not in line or b"--type=renderer" not in line:
+                    continue
+                with open(f"/proc/{pid}/status") as f:
+                    total += next(int(l.split()[1]) for l in f if l.startswith("VmRSS:"))
+            except (OSError, StopIteration):
+                continue
+        return total
 
     def close(self):
         try:
