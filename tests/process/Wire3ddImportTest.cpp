@@ -148,44 +148,75 @@ struct PixelBox {
   }
 };
 
-TEST(Wire3ddImportTest, ThePreviewShowsTheObjectFileOverTheModel) {
-  // Sized by --size, and by --for, which scales the object file after the import.
-  const std::vector<std::vector<std::string>> sizings = {{"--size", "400"}, {"--for", "obj1"}};
-  for (const std::vector<std::string>& sizing : sizings) {
-    SCOPED_TRACE(sizing[0]);
+TEST(Wire3ddImportTest, ThePreviewShowsTheObjectFileOverTheModelInThreeTurnsOfItsSlot) {
+  // Sized by --size, and by --for, which scales the object file after the import; shown in
+  // the second slot unless --for names the first.
+  struct Case {
+    std::vector<std::string> sizing;
+    const char* slot;
+  } cases[] = {{{"--size", "400"}, "obj2"}, {{"--for", "obj1"}, "obj1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sizing[0]);
     TempDirectory dir;
     std::vector<std::string> args = {"import", Data("teapot.obj"), "-o",         "TEAPOT.3DD",
                                      "--fit",  "--preview",        "preview.png"};
-    args.insert(args.end(), sizing.begin(), sizing.end());
+    args.insert(args.end(), c.sizing.begin(), c.sizing.end());
     const RunResult result = Tool(args, dir, FitTime);
     ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
-    ASSERT_EQ(Tool({"render", "TEAPOT.3DD", "-o", "render.png"}, dir, FitTime).ShellStatus(), 0);
+    EXPECT_NE(result.Out.find("; looks: IoU 0."), std::string::npos) << result.Out;
+    ASSERT_EQ(Tool({"render", "TEAPOT.3DD", "-o", "render.png", "--as", c.slot}, dir, FitTime)
+                  .ShellStatus(),
+              0);
     const DecodedImage preview = DecodePng(dir / "preview.png");
     const DecodedImage render = DecodePng(dir / "render.png");
-    ASSERT_EQ(preview.Pixels.size(), 640u * 480u);
-    ASSERT_EQ(render.Pixels.size(), preview.Pixels.size());
-    // White exactly where render draws the object file; dark grey around it, nothing else.
-    size_t grey = 0;
-    PixelBox greyBox, whiteBox;
-    for (size_t i = 0; i < preview.Pixels.size(); ++i) {
-      ASSERT_EQ(preview.Pixels[i] == 15, render.Pixels[i] == 15) << "pixel " << i;
-      ASSERT_TRUE(preview.Pixels[i] == 0 || preview.Pixels[i] == 8 || preview.Pixels[i] == 15);
-      const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
-      if (preview.Pixels[i] == 8) {
-        ++grey;
-        greyBox.Add(x, y);
-      }
-      if (preview.Pixels[i] == 15) whiteBox.Add(x, y);
+    ASSERT_EQ(preview.Width % 3, 0);
+    const int panel = preview.Width / 3;
+    // The first turn is the slot's start, which render --as draws: the same white pixels,
+    // cut and enlarged by a whole factor.
+    PixelBox rendered, first;
+    size_t renderedWhite = 0, firstWhite = 0;
+    for (size_t i = 0; i < render.Pixels.size(); ++i) {
+      if (render.Pixels[i] != 15) continue;
+      rendered.Add(static_cast<int>(i % 640), static_cast<int>(i / 640));
+      ++renderedWhite;
     }
-    EXPECT_GT(grey, 1000u);
+    std::array<size_t, 3> grey{}, white{};
+    PixelBox greyBox;
+    for (size_t i = 0; i < preview.Pixels.size(); ++i) {
+      const int x = static_cast<int>(i % static_cast<size_t>(preview.Width));
+      const int y = static_cast<int>(i / static_cast<size_t>(preview.Width));
+      ASSERT_TRUE(preview.Pixels[i] == 0 || preview.Pixels[i] == 8 || preview.Pixels[i] == 15);
+      grey[static_cast<size_t>(x / panel)] += preview.Pixels[i] == 8;
+      white[static_cast<size_t>(x / panel)] += preview.Pixels[i] == 15;
+      if (x >= panel) continue;
+      if (preview.Pixels[i] == 15) {
+        first.Add(x, y);
+        ++firstWhite;
+      }
+      if (preview.Pixels[i] == 8) greyBox.Add(x, y);
+    }
+    ASSERT_GT(renderedWhite, 0u);
+    const int scale = (first.Right - first.Left + 1) / (rendered.Right - rendered.Left + 1);
+    ASSERT_GE(scale, 1);
+    EXPECT_EQ(firstWhite, renderedWhite * static_cast<size_t>(scale * scale));
+    for (size_t i = 0; i < render.Pixels.size(); ++i) {
+      if (render.Pixels[i] != 15) continue;
+      const int x = (static_cast<int>(i % 640) - rendered.Left) * scale + first.Left;
+      const int y = (static_cast<int>(i / 640) - rendered.Top) * scale + first.Top;
+      ASSERT_EQ(preview.Pixels[static_cast<size_t>(y * preview.Width + x)], 15) << "pixel " << i;
+    }
+    for (size_t p = 0; p < 3; ++p) {
+      EXPECT_GT(grey[p], 1000u) << "turn " << p;
+      EXPECT_GT(white[p], 300u) << "turn " << p;
+    }
     // The model lies under its fitted wireframe, reaching little beyond it: the fit keeps
     // the teapot's extremes within a few per cent.
-    const int marginX = (whiteBox.Right - whiteBox.Left) / 10;
-    const int marginY = (whiteBox.Bottom - whiteBox.Top) / 10;
-    EXPECT_GE(greyBox.Left, whiteBox.Left - marginX);
-    EXPECT_LE(greyBox.Right, whiteBox.Right + marginX);
-    EXPECT_GE(greyBox.Top, whiteBox.Top - marginY);
-    EXPECT_LE(greyBox.Bottom, whiteBox.Bottom + marginY);
+    const int marginX = (first.Right - first.Left) / 10;
+    const int marginY = (first.Bottom - first.Top) / 10;
+    EXPECT_GE(greyBox.Left, first.Left - marginX);
+    EXPECT_LE(greyBox.Right, first.Right + marginX);
+    EXPECT_GE(greyBox.Top, first.Top - marginY);
+    EXPECT_LE(greyBox.Bottom, first.Bottom + marginY);
   }
 }
 

@@ -27,11 +27,13 @@ void PngError(png_structp png, png_const_charp message) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-bool WritePngRows(png_structp png, png_infop info, std::FILE* out, const Framebuffer& frame) {
+bool WritePngRows(png_structp png, png_infop info, std::FILE* out, const uint8_t* pixels, int width,
+                  int height) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, out);
-  png_set_IHDR(png, info, Framebuffer::Width, Framebuffer::Height, 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_color palette[VgaPalette.size()];
   for (size_t i = 0; i < VgaPalette.size(); ++i) {
     palette[i] = {VgaPalette[i].Red, VgaPalette[i].Green, VgaPalette[i].Blue};
@@ -40,8 +42,8 @@ bool WritePngRows(png_structp png, png_infop info, std::FILE* out, const Framebu
   // Filters do not help indexed pictures; plain rows compress best.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
-  for (int y = 0; y < Framebuffer::Height; ++y) {
-    png_write_row(png, &frame.Pixels[static_cast<size_t>(y) * Framebuffer::Width]);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, &pixels[static_cast<size_t>(y) * static_cast<size_t>(width)]);
   }
   png_write_end(png, info);
   return true;
@@ -192,6 +194,12 @@ Rectangle ChangedRectangle(const Framebuffer& before, const Framebuffer& after) 
 }  // namespace
 
 bool WritePng(std::FILE* out, const Framebuffer& frame, std::string& error) {
+  return WritePng(out, std::vector<uint8_t>(frame.Pixels.begin(), frame.Pixels.end()),
+                  Framebuffer::Width, Framebuffer::Height, error);
+}
+
+bool WritePng(std::FILE* out, const std::vector<uint8_t>& pixels, int width, int height,
+              std::string& error) {
   PngFailure failure{};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
   if (png == nullptr) {
@@ -199,7 +207,8 @@ bool WritePng(std::FILE* out, const Framebuffer& frame, std::string& error) {
     return false;
   }
   png_infop info = png_create_info_struct(png);
-  const bool written = info != nullptr && WritePngRows(png, info, out, frame);
+  const bool written =
+      info != nullptr && WritePngRows(png, info, out, pixels.data(), width, height);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   if (!written)
     error = std::string("PNG: ") + (failure.Message[0] ? failure.Message : "out of memory");

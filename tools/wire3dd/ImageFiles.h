@@ -12,6 +12,9 @@
 // Writes the screen as an 8-bit indexed PNG whose palette is the 16 VGA colours, so each
 // pixel's index is its colour number. False, with the reason, when writing fails.
 bool WritePng(std::FILE* out, const Framebuffer& frame, std::string& error);
+// The same for a picture of any size in the 16 colours, rows from the top.
+bool WritePng(std::FILE* out, const std::vector<uint8_t>& pixels, int width, int height,
+              std::string& error);
 
 // An animated GIF of 640 x 480 frames in the 16 VGA colours that loops for ever. The first
 // frame is the whole screen; each later one only the rectangle around the pixels that changed

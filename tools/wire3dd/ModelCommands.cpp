@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "CommandLine.h"
 #include "FileReplacement.h"
 #include "ImportPreview.h"
+#include "Looks.h"
 #include "ModelText.h"
 #include "ObjectFileReport.h"
 #include "OutputFile.h"
@@ -136,7 +138,10 @@ const OptionRule ImportOptionTable[] = {
      "then turn the model about the X, Y and Z axes by so many degrees, in that order, before it "
      "is sized"},
     {nullptr, "preview", "OUT.png",
-     "also draw the model (dark) and the object file over it (white) as the demo shows it"},
+     "also draw the model (dark grey) and the object file over it (white) as the demo shows it "
+     "in three turns of its slot side by side (the slot of --for or of the output's name, else "
+     "obj2), and tell how much it looks like the model: the IoU of its filled drawing with the "
+     "model's silhouette and the F of its lines"},
 };
 const std::span<const OptionRule> ImportOptionRules = ImportOptionTable;
 
@@ -582,11 +587,19 @@ int RunImportCommand(const ImportCommandOptions& options) {
   std::ostream& told = out->IsStandardOutput() ? std::cerr : std::cout;
   told << ShownOutput(target) << ": ";
   if (report.Fitted) {
-    told << DescribeFit(report, model.Vertices.size(), model.Edges.size()) << "\n";
+    told << DescribeFit(report, model.Vertices.size(), model.Edges.size());
   } else {
     told << Counted(model.Vertices.size(), "vertex", "vertices") << ", "
-         << Counted(model.Edges.size(), "edge", "edges") << "\n";
+         << Counted(model.Edges.size(), "edge", "edges");
   }
+  // With the preview, the figures of how much it looks like the model over the demo's views.
+  if (!options.Preview.empty() && report.Model.FaceCount() > 0) {
+    const LooksFigures looks = MeasureLooks(report.Model, report.Drawn);
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "; looks: IoU %.2f, F %.2f", looks.IoU, looks.F);
+    told << figures;
+  }
+  told << "\n";
   if (report.Up != ModelUp{}) {
     told << ShownOutput(target) << ": read with " << UpName(report.Up) << " up"
          << (report.UpOfFormat ? ", as models of its format almost always are; --up y reads it "
@@ -614,6 +627,7 @@ int RunImportCommand(const ImportCommandOptions& options) {
   }
   if (!options.Preview.empty() &&
       !WriteImportPreview(options.Preview, model, report,
+                          options.Slot.value_or(SlotOfFileName(target).value_or(DemoSlot::Object2)),
                           out->IsStandardOutput() ? std::vector<std::string>{name}
                                                   : std::vector<std::string>{name, target},
                           error)) {

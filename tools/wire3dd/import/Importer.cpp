@@ -219,7 +219,9 @@ bool ImportModel(const Importer& importer, std::string_view bytes, const ImportO
     report.Fitted = true;
     wire = std::move(fitted);
   }
-  return ToModel(wire, options, model, report, error);
+  if (!ToModel(wire, options, model, report, error)) return false;
+  report.Drawn = std::move(wire);
+  return true;
 }
 
 bool ImportModel(const Importer& importer, std::string_view bytes, const ImportOptions& options,

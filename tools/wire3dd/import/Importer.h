@@ -92,6 +92,8 @@ struct ImportReport {
   Mesh Model;
   std::array<long double, 3> Centre{};
   long double Factor = 1;
+  // The wireframe in the model's coordinates, as it was before that.
+  Wireframe Drawn;
   // The wireframe's largest extent along an axis before that, in the model's units.
   long double Extent = 0;
 };
