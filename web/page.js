@@ -71,7 +71,7 @@
   }
 
   function IsControl(target) {
-    return target instanceof Element && target.closest("button, input, label, a, select") !== null;
+    return target instanceof Element && target.closest("button, input, label, a, select, details") !== null;
   }
 
   // Graphics mode shows the canvas; text mode the text panel, blank as the PC left it. While

@@ -400,6 +400,45 @@ class PageTest(unittest.TestCase):
         finally:
             driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
+    def test_on_a_phone_the_report_wraps_and_scrolls(self):
+        driver = self.browser.driver
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 375, "height": 400, "deviceScaleFactor": 2, "mobile": True})
+        try:
+            self.site.put("bad.obj", b"v 0 0 0\n" * 40 + b"f 1 2 99\n")
+            self.open("?obj1=bad.obj&obj2=bad.obj")
+            self.ended()
+            # Every line of the report within the screen's width; the rest is scrolled to.
+            fits = self.browser.run("""
+                const screen = document.getElementById("screen");
+                const right = (id) => document.getElementById(id).getBoundingClientRect().right;
+                return [screen.scrollWidth <= screen.clientWidth, right("console") <= 375,
+                        right("ended") <= 375, screen.scrollHeight > screen.clientHeight,
+                        getComputedStyle(screen).overflowY];""")
+            self.assertEqual(fits, [True, True, True, True, "auto"])
+        finally:
+            driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def test_the_page_says_what_it_shows(self):
+        self.open()
+        self.running()
+        said = self.browser.run("""
+            const canvas = document.getElementById("canvas");
+            return [document.title, canvas.getAttribute("role"), canvas.getAttribute("aria-label"),
+                    canvas.textContent.trim(),
+                    document.getElementById("text").getAttribute("aria-live")];""")
+        self.assertEqual(said, [
+            "wiredemo — two wireframe models turning, in your browser", "img",
+            "The demo: two wireframe models turning in white lines on a black screen",
+            "Two wireframe models turning in white lines on a black screen.", "polite"])
+        # The help opens from its button and leaves the demo running.
+        frames = self.browser.shown()["frames"]
+        self.browser.driver.find_element("css selector", "#help summary").click()
+        help_text = self.browser.driver.find_element("css selector", "#help .panel").text
+        for words in ("Alt+Enter", "Drop one or two", "?obj1=models/cube.3dd"):
+            self.assertIn(words, help_text)
+        self.running(frames + 25)
+
     def test_full_screen_and_the_largest_whole_scale_leave_the_demo_running(self):
         from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.keys import Keys
