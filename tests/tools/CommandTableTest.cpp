@@ -48,7 +48,7 @@ the demo does.
                                           the demo's animation as a GIF or PNG pictures
 
 'wire3dd help COMMAND' or 'wire3dd COMMAND --help' tells more about a command;
-'wire3dd --version' tells the version.
+'wire3dd --version' (or -V) tells the version.
 Exit codes: 0 success, 1 bad input or failed work, 2 bad usage.
 )");
   for (const Command& command : Commands()) {
@@ -169,6 +169,51 @@ TEST(CommandTableTest, RunToolPicksTheCommandOrExplains) {
        false,
        false,
        "wire3dd dump: give exactly one object file (see 'wire3dd dump --help')\n"},
+      // A mistyped word gets the nearest that is meant, when one is near enough.
+      {{"imprt"},
+       ExitUsage,
+       false,
+       false,
+       "wire3dd: unknown command imprt, did you mean 'import'? (see 'wire3dd --help')\n"},
+      {{"help", "rendr"},
+       ExitUsage,
+       false,
+       false,
+       "wire3dd: unknown command rendr, did you mean 'render'? (see 'wire3dd --help')\n"},
+      {{"--verison"},
+       ExitUsage,
+       false,
+       false,
+       "wire3dd: unknown option --verison, did you mean '--version'? (see 'wire3dd --help')\n"},
+      {{"-v"},
+       ExitUsage,
+       false,
+       false,
+       "wire3dd: unknown option -v, did you mean '-V'? (see 'wire3dd --help')\n"},
+      {{"x"}, ExitUsage, false, false, "wire3dd: unknown command x (see 'wire3dd --help')\n"},
+      {{"import", "m.obj", "--fit-vertice=3"},
+       ExitUsage,
+       false,
+       false,
+       "wire3dd import: unknown option --fit-vertice=3, did you mean '--fit-vertices'? (see "
+       "'wire3dd import --help')\n"},
+      {{"import", "m.obj", "--lsit"},
+       ExitUsage,
+       false,
+       false,
+       "wire3dd import: unknown option --lsit, did you mean '--list'? (see 'wire3dd import "
+       "--help')\n"},
+      {{"info", "--lsit"},
+       ExitUsage,
+       false,
+       false,
+       "wire3dd info: unknown option --lsit (see 'wire3dd info --help')\n"},
+      // "--" ends the options: what follows is a file, whatever its name.
+      {{"dump", "--", "--help"},
+       ExitFailure,
+       false,
+       false,
+       "wire3dd: --help: cannot be read: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -187,14 +232,17 @@ TEST(CommandTableTest, HelpOfACommandAndTheVersion) {
     EXPECT_EQ(captured.Out(), UsageText(command));
     EXPECT_EQ(captured.Err(), "");
   }
-  const CapturedOutput captured;
-  EXPECT_EQ(RunTool({"--version"}), ExitSuccess);
-  // One line, the tool's name and a version of three numbers.
-  const std::string out = captured.Out();
-  EXPECT_EQ(out.rfind("wire3dd ", 0), 0u);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 2);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
-  EXPECT_EQ(out.back(), '\n');
+  for (const char* version : {"--version", "-V"}) {
+    SCOPED_TRACE(version);
+    const CapturedOutput captured;
+    EXPECT_EQ(RunTool({version}), ExitSuccess);
+    // One line, the tool's name and a version of three numbers.
+    const std::string out = captured.Out();
+    EXPECT_EQ(out.rfind("wire3dd ", 0), 0u);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '.'), 2);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+    EXPECT_EQ(out.back(), '\n');
+  }
 }
 
 }  // namespace

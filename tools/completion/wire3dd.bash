@@ -5,7 +5,7 @@ _wire3dd() {
   prev=${COMP_WORDS[COMP_CWORD-1]}
   local commands="info dump build import export play render record help"
   if [[ $COMP_CWORD -eq 1 ]]; then
-    COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "$commands --help --version -V" -- "$cur"))
     return
   fi
   local command=${COMP_WORDS[1]}

@@ -46,7 +46,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::span<const Opti
       if (rule != nullptr) break;
     }
     if (rule == nullptr) {
-      error = "unknown option " + Shown(arg);
+      std::vector<std::string> known = {"--help"};
+      for (const OptionRule& r : rules) known.push_back(std::string("--") + r.Long);
+      error = "unknown option " + Shown(arg) + DidYouMean(arg.substr(0, arg.find('=')), known);
       return false;
     }
     if (rule->Flag()) {
@@ -116,6 +118,43 @@ std::string OptionsHelp(std::span<const OptionRule> rules) {
     text += line + "\n";
   }
   return text;
+}
+
+std::string NearestWord(std::string_view word, std::span<const std::string> candidates) {
+  // The edits between the two, with a swap of neighbours counted as one.
+  const auto distance = [](std::string_view a, std::string_view b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+      for (size_t j = 1; j <= b.size(); ++j) {
+        const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+        d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+        if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+          d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+      }
+    }
+    return d[a.size()][b.size()];
+  };
+  // Dashes are not letters a person mistypes a word by.
+  const size_t letters = word.size() - std::min(word.find_first_not_of('-'), word.size());
+  const size_t limit = std::max<size_t>(1, letters / 3);
+  std::string nearest;
+  size_t best = limit + 1;
+  for (const std::string& candidate : candidates) {
+    const size_t edits = distance(word, candidate);
+    if (edits < best && edits < word.size()) {
+      best = edits;
+      nearest = candidate;
+    }
+  }
+  return nearest;
+}
+
+std::string DidYouMean(std::string_view word, std::span<const std::string> candidates) {
+  const std::string nearest = NearestWord(word, candidates);
+  return nearest.empty() ? "" : ", did you mean '" + nearest + "'?";
 }
 
 bool Refuse(std::string& error, std::string message) {

@@ -44,6 +44,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::span<const Opti
 // wrapped to the width of the usage texts, one option after the other.
 std::string OptionsHelp(std::span<const OptionRule> rules);
 
+// The candidate nearest the mistyped word, by the edits that turn one into the other (a
+// letter added, left out, changed or two swapped), for a "did you mean" that is a good guess:
+// empty when none is within a third of the word's length (at least one edit).
+std::string NearestWord(std::string_view word, std::span<const std::string> candidates);
+
+// ", did you mean 'WORD'?" for the nearest candidate; empty when there is none.
+std::string DidYouMean(std::string_view word, std::span<const std::string> candidates);
+
 // For parse functions: the reason for bad usage put in `error`, and false.
 bool Refuse(std::string& error, std::string message);
 

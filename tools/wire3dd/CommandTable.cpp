@@ -1,6 +1,9 @@
 // The rows of the command table, the overview help made from them, and the dispatcher.
 #include "CommandTable.h"
 
+#include <string>
+#include <vector>
+
 #include "ModelCommands.h"
 #include "PictureCommands.h"
 #include "PlayCommand.h"
@@ -55,12 +58,19 @@ the demo does.
 
 constexpr const char* OverviewTail = R"(
 'wire3dd help COMMAND' or 'wire3dd COMMAND --help' tells more about a command;
-'wire3dd --version' tells the version.
+'wire3dd --version' (or -V) tells the version.
 Exit codes: 0 success, 1 bad input or failed work, 2 bad usage.
 )";
 
 // Where the summaries start; a longer synopsis puts its summary on a line of its own.
 constexpr size_t SummaryColumn = 42;
+
+// The words that name a command, for a guess at a mistyped one.
+std::vector<std::string> CommandNames() {
+  std::vector<std::string> names = {"help"};
+  for (const Command& command : CommandTable) names.emplace_back(command.Name);
+  return names;
+}
 
 }  // namespace
 
@@ -104,7 +114,7 @@ int RunTool(const Arguments& args) {
     return ExitUsage;
   }
   const std::string_view name = args[0];
-  if (name == "--version") {
+  if (name == "--version" || name == "-V") {
     std::cout << "wire3dd " << WiredemoVersion << "\n";
     return ExitSuccess;
   }
@@ -112,7 +122,8 @@ int RunTool(const Arguments& args) {
     // "wire3dd help COMMAND" is "wire3dd COMMAND --help".
     const Command* asked = FindCommand(args[1]);
     if (asked == nullptr) {
-      std::cerr << "wire3dd: unknown command " << Shown(args[1]) << " (see 'wire3dd --help')\n";
+      std::cerr << "wire3dd: unknown command " << Shown(args[1])
+                << DidYouMean(args[1], CommandNames()) << " (see 'wire3dd --help')\n";
       return ExitUsage;
     }
     std::cout << UsageText(*asked);
@@ -124,7 +135,12 @@ int RunTool(const Arguments& args) {
   }
   const Command* command = FindCommand(name);
   if (command == nullptr) {
-    std::cerr << "wire3dd: unknown command " << Shown(name) << " (see 'wire3dd --help')\n";
+    // A word with a dash was meant as one of the tool's own options.
+    const bool option = name.size() > 1 && name[0] == '-';
+    const std::vector<std::string> known =
+        option ? std::vector<std::string>{"--help", "--version", "-V"} : CommandNames();
+    std::cerr << "wire3dd: unknown " << (option ? "option " : "command ") << Shown(name)
+              << DidYouMean(name, known) << " (see 'wire3dd --help')\n";
     return ExitUsage;
   }
   return command->Start(*command, Arguments(args.begin() + 1, args.end()));

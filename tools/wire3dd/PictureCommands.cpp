@@ -262,7 +262,15 @@ bool ParseRecordCommand(const Arguments& args, RecordCommandOptions& options, st
     options.Kind = RecordOutput::Gif;
   } else if (HasExtension(options.Output, ".png")) {
     options.Kind = RecordOutput::Png;
+  } else if (options.Output.back() == '/') {
+    // A name that ends in a slash can only be the folder for the pictures.
+    return Refuse(error, Shown(options.Output) + ": names a folder, which does not exist");
   } else {
+    const std::filesystem::path folder = std::filesystem::path(options.Output).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+      return Refuse(error, Shown(options.Output) + ": the folder " + Shown(folder.string()) +
+                               " does not exist");
+    }
     return Refuse(error, "the output must end in .gif or .png, or be an existing folder or -");
   }
   const auto whole = [&](const char* name, int32_t most, int32_t& value) {
