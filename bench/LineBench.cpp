@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Graph.h"
+#include "LineWalk.h"
 #include "Raster.h"
 #include "Start.h"
 
@@ -115,88 +116,24 @@ void DrawSegments(benchmark::State& state, const std::vector<Segment>& segments,
 void BM_LineOurs(benchmark::State& state) { DrawSegments(state, Segments(), SegmentPixels()); }
 BENCHMARK(BM_LineOurs)->Name("Line/random/Line")->MinTime(0.2);
 
-// The pixel walk Line drew with before its runs: one store and one error step per pixel, the
-// entry step found in 64 bits. Kept as the measure of what the runs gained.
+// The pixel walk Line drew with before its runs (LineWalk.h): one store and one error step per
+// pixel, the entry step found in 64 bits. Kept as the measure of what the runs gained.
 namespace walk {
 
-constexpr int64_t FloorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b < 0) ? q - 1 : q;
-}
-
-struct Walk {
-  int32_t Major0, Minor0, DMajor, DMinor, MinorStep, MajorLimit, MinorLimit;
-  ptrdiff_t MajorStride, MinorStride;
-  int32_t Tie() const { return MinorStep > 0 ? 1 : 0; }
-  int64_t FirstStepWithK(int64_t kMin) const {
-    return -FloorDiv(-(2 * int64_t{DMajor} * kMin - DMajor + Tie()), 2 * int64_t{DMinor});
-  }
-};
-
-void RunWalk(Framebuffer& frame, const Walk& w, uint8_t color) {
-  int64_t first = std::max<int64_t>(0, -int64_t{w.Major0});
-  int64_t last = std::min<int64_t>(w.DMajor, int64_t{w.MajorLimit} - w.Major0);
-  const int64_t kLow = w.MinorStep > 0 ? -int64_t{w.Minor0} : int64_t{w.Minor0} - w.MinorLimit;
-  const int64_t kHigh = w.MinorStep > 0 ? int64_t{w.MinorLimit} - w.Minor0 : int64_t{w.Minor0};
-  if (w.DMinor == 0) {
-    if (kLow > 0 || kHigh < 0) return;
-  } else {
-    first = std::max(first, w.FirstStepWithK(kLow));
-    last = std::min(last, w.FirstStepWithK(kHigh + 1) - 1);
-  }
-  if (first > last) return;
-  const int64_t twoMajor = 2 * int64_t{w.DMajor};
-  const int64_t numerator = 2 * int64_t{w.DMinor} * first + w.DMajor - w.Tie();
-  const int64_t k = FloorDiv(numerator, twoMajor);
-  const int32_t twoMajor32 = static_cast<int32_t>(twoMajor);
-  const int32_t twoMinor = 2 * w.DMinor;
-  int32_t error = static_cast<int32_t>(numerator - k * twoMajor);
-  const ptrdiff_t minorDelta = w.MinorStep * w.MinorStride;
-  ptrdiff_t index = static_cast<ptrdiff_t>(w.Major0 + first) * w.MajorStride +
-                    static_cast<ptrdiff_t>(w.Minor0 + w.MinorStep * k) * w.MinorStride;
-  uint8_t* const pixels = frame.Pixels.data();
-  for (int64_t n = last - first + 1; n > 0; --n) {
-    pixels[index] = color;
-    index += w.MajorStride;
-    error += twoMinor;
-    if (error >= twoMajor32) {
-      error -= twoMajor32;
-      index += minorDelta;
-    }
-  }
-}
-
-// Called as Line calls the rasteriser, not drawn into the benchmark's loop.
+// Called as Line calls the rasteriser, not drawn into the benchmark's loop. A level line is
+// filled at once, as Line did beside the walk.
 [[gnu::noinline]] void WalkLine(Framebuffer& frame, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
                                 uint8_t color) {
-  constexpr int32_t MaxX = Width - 1;
-  constexpr int32_t MaxY = Height - 1;
-  int32_t ax = x1, ay = y1, bx = x2, by = y2;
-  const int32_t adx = ax < bx ? bx - ax : ax - bx;
-  const int32_t ady = ay < by ? by - ay : ay - by;
-  if (adx == 0 && ady == 0) {
-    if (ax >= 0 && ax <= MaxX && ay >= 0 && ay <= MaxY) frame.At(ax, ay) = color;
+  if (y1 == y2 && x1 != x2) {
+    const int32_t ax = std::min(x1, x2), bx = std::max(x1, x2);
+    if (y1 < 0 || y1 >= Height || bx < 0 || ax >= Width) return;
+    uint8_t* row = &frame.At(0, y1);
+    std::fill(row + std::max(ax, 0), row + std::min(bx, Width - 1) + 1, color);
     return;
   }
-  if (adx >= ady) {
-    if (bx < ax) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-    }
-    if (ady == 0) {
-      if (ay < 0 || ay > MaxY || bx < 0 || ax > MaxX) return;
-      uint8_t* row = &frame.At(0, ay);
-      std::fill(row + std::max(ax, 0), row + std::min(bx, MaxX) + 1, color);
-      return;
-    }
-    RunWalk(frame, Walk{ax, ay, adx, ady, by > ay ? 1 : -1, MaxX, MaxY, 1, Width}, color);
-  } else {
-    if (by < ay) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-    }
-    RunWalk(frame, Walk{ay, ax, ady, adx, bx > ax ? 1 : -1, MaxY, MaxX, Width, 1}, color);
-  }
+  uint8_t* const pixels = frame.Pixels.data();
+  ::WalkLine(x1, y1, x2, y2, Width, Height,
+             [pixels, color](int64_t index) { pixels[index] = color; });
 }
 
 }  // namespace walk

@@ -8,19 +8,9 @@
 #include "FuzzTargets.h"
 #include "ModelText.h"
 #include "ObjectFileReport.h"
+#include "SameTables.h"
 
 namespace {
-
-bool SameTables(const WireObject& a, const WireObject& b) {
-  if (a.VertexCount != b.VertexCount || a.EdgeCount != b.EdgeCount) return false;
-  for (int i = 0; i < a.VertexCount; ++i) {
-    if (!(a.Vertices[i] == b.Vertices[i])) return false;
-  }
-  for (int i = 0; i < a.EdgeCount; ++i) {
-    if (!(a.Edges[i] == b.Edges[i])) return false;
-  }
-  return true;
-}
 
 // What the demo does to its objects, for a few frames: stretched and centred, then turned,
 // erased and drawn.

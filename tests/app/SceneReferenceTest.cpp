@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "Float48Testing.h"
 #include "Graph.h"
 #include "Projection.h"
 #include "Scene.h"
@@ -29,12 +30,6 @@ constexpr int H = Framebuffer::Height;
 const char* const Banner = "Press a key to stop...";
 // The banner's box: 22 characters of 8 x 8 pixels from (10, 10).
 constexpr int BannerRight = 10 + 22 * 8, BannerBottom = 10 + 8;
-
-Float48 Decimal(const char* text) {
-  Float48 value;
-  EXPECT_EQ(Float48::Parse(text, value), Float48::ParseStatus::Ok) << text;
-  return value;
-}
 
 class SceneReferenceTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 
 #include "Float48.h"
 #include "Float48Lanes.h"
+#include "Float48Testing.h"
 #include "MpfrReference.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -43,17 +44,6 @@ uint64_t Seed() {
     return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : uint64_t{4848};
   }();
   return seed;
-}
-
-std::string Hex(Float48 value) {
-  std::string out;
-  char byte[4];
-  for (const uint8_t b : value.ToBytes()) {
-    std::snprintf(byte, sizeof byte, "%02X ", b);
-    out += byte;
-  }
-  out.pop_back();
-  return out;
 }
 
 int Width(uint64_t value) { return 64 - __builtin_clzll(value); }

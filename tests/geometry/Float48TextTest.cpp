@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Float48.h"
+#include "Float48Testing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FLOAT48_TEXT_SANITIZED 1
@@ -27,16 +28,6 @@ using Status = Float48::ParseStatus;
 
 Float48 FromBytes(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5) {
   return Float48::FromBytes({b0, b1, b2, b3, b4, b5});
-}
-
-std::string Hex(Float48 value) {
-  std::string out;
-  char byte[4];
-  for (const uint8_t b : value.ToBytes()) {
-    std::snprintf(byte, sizeof byte, "%02X ", b);
-    out += byte;
-  }
-  return out;
 }
 
 // Reads text that must be accepted.

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "LineWalk.h"
 #include "NearestPixel.h"
 
 namespace {
@@ -254,64 +255,12 @@ TEST(DrawLineTest, RandomSegmentsMatchTheWholeLineOnScreen) {
   }
 }
 
-// The walk Line used before it drew in runs, kept as the judge of the runs: one pixel per step
-// of the major axis, the error term stepped once per pixel, and on entering the screen the
-// step and error term found exactly in 64 bits. Returns the indices of the pixels it sets.
+// The walk Line used before it drew in runs (LineWalk.h), kept as the judge of the runs. Returns
+// the indices of the pixels it sets.
 std::vector<int32_t> WalkedLine(const Segment& s) {
-  struct Walk {
-    int32_t Major0, Minor0, DMajor, DMinor, MinorStep, MajorLimit, MinorLimit;
-    int32_t MajorStride, MinorStride;
-  };
   std::vector<int32_t> out;
-  auto run = [&out](const Walk& w) {
-    const int64_t tie = w.MinorStep > 0 ? 1 : 0;
-    auto firstStepWithK = [&](int64_t kMin) {
-      return -FloorDiv(-(2 * int64_t{w.DMajor} * kMin - w.DMajor + tie), 2 * int64_t{w.DMinor});
-    };
-    int64_t first = std::max<int64_t>(0, -int64_t{w.Major0});
-    int64_t last = std::min<int64_t>(w.DMajor, int64_t{w.MajorLimit} - w.Major0);
-    const int64_t kLow = w.MinorStep > 0 ? -int64_t{w.Minor0} : int64_t{w.Minor0} - w.MinorLimit;
-    const int64_t kHigh = w.MinorStep > 0 ? int64_t{w.MinorLimit} - w.Minor0 : int64_t{w.Minor0};
-    if (w.DMinor == 0) {
-      if (kLow > 0 || kHigh < 0) return;
-    } else {
-      first = std::max(first, firstStepWithK(kLow));
-      last = std::min(last, firstStepWithK(kHigh + 1) - 1);
-    }
-    if (first > last) return;
-    const int64_t twoMajor = 2 * int64_t{w.DMajor};
-    const int64_t numerator = 2 * int64_t{w.DMinor} * first + w.DMajor - tie;
-    const int64_t k = FloorDiv(numerator, twoMajor);
-    int64_t error = numerator - k * twoMajor;
-    int64_t index =
-        (w.Major0 + first) * w.MajorStride + (w.Minor0 + w.MinorStep * k) * w.MinorStride;
-    for (int64_t n = last - first + 1; n > 0; --n) {
-      out.push_back(static_cast<int32_t>(index));
-      index += w.MajorStride;
-      error += 2 * w.DMinor;
-      if (error >= twoMajor) {
-        error -= twoMajor;
-        index += w.MinorStep * w.MinorStride;
-      }
-    }
-  };
-  int32_t ax = s.X1, ay = s.Y1, bx = s.X2, by = s.Y2;
-  const int32_t adx = std::abs(bx - ax), ady = std::abs(by - ay);
-  if (adx == 0 && ady == 0) {
-    if (OnScreen(ax, ay)) out.push_back(ay * W + ax);
-  } else if (adx >= ady) {
-    if (bx < ax) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-    }
-    run(Walk{ax, ay, adx, ady, by > ay ? 1 : -1, W - 1, H - 1, 1, W});
-  } else {
-    if (by < ay) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-    }
-    run(Walk{ay, ax, ady, adx, bx > ax ? 1 : -1, H - 1, W - 1, W, 1});
-  }
+  WalkLine(s.X1, s.Y1, s.X2, s.Y2, W, H,
+           [&out](int64_t index) { out.push_back(static_cast<int32_t>(index)); });
   return out;
 }
 

@@ -18,22 +18,12 @@
 #include <thread>
 
 #include "InChild.h"
+#include "SameTables.h"
 #include "SceneTesting.h"
 
 namespace {
 
 using ObjectFileFaultTest = SceneTest;
-
-bool SameTables(const WireObject& a, const WireObject& b) {
-  if (a.VertexCount != b.VertexCount || a.EdgeCount != b.EdgeCount) return false;
-  for (int i = 0; i < a.VertexCount; ++i) {
-    if (!(a.Vertices[i] == b.Vertices[i])) return false;
-  }
-  for (int i = 0; i < a.EdgeCount; ++i) {
-    if (!(a.Edges[i] == b.Edges[i])) return false;
-  }
-  return true;
-}
 
 std::vector<uint8_t> CubeFileBytes() {
   WireObject cube("", 15);

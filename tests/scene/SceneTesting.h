@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Float48.h"
+#include "Float48Testing.h"
 #include "InChild.h"
 #include "Projection.h"
 #include "TempDirectory.h"
@@ -82,12 +83,6 @@ class SceneTest : public ::testing::Test {
   TempDirectory temp_;
   std::filesystem::path dir_;
 };
-
-inline Float48 Decimal(const char* text) {
-  Float48 value;
-  EXPECT_EQ(Float48::Parse(text, value), Float48::ParseStatus::Ok) << text;
-  return value;
-}
 
 // A cube of side 200 about (0, 0, 0) with its twelve edges.
 inline void MakeCube(WireObject& object) {

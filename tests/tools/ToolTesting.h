@@ -14,6 +14,7 @@
 
 #include "Commands.h"
 #include "Float48.h"
+#include "Float48Testing.h"
 #include "TempDirectory.h"
 
 // The tests' shared temporary directory, by the name these tests know it by.
@@ -38,12 +39,6 @@ inline std::vector<uint8_t> Records(const std::vector<Float48>& values) {
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
   return bytes;
-}
-
-inline Float48 Decimal(const char* text) {
-  Float48 value;
-  EXPECT_EQ(Float48::Parse(text, value), Float48::ParseStatus::Ok) << text;
-  return value;
 }
 
 // A command line given to a command's parser: a refusal must give exactly the expected reason
