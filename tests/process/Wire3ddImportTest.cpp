@@ -1,14 +1,20 @@
-// wire3dd import run as a user runs it on real model files: other formats through Assimp, the
-// shipped teapot refused and then fitted, its objects listed, the preview picture, and the
-// script the teapot is made by.
+// wire3dd import run as a user runs it: OBJ models that load in the demo, the sizes it warns of
+// and the sizing for a slot, models too large refused, the lines passed over, --size along any
+// axis; and real model files: other formats through Assimp, the shipped teapot refused and
+// then fitted, its objects listed, the preview picture, and the script the teapot is made by.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ImageDecoding.h"
+#include "QuadCube.h"
 #include "Wire3ddRun.h"
 
 namespace {
@@ -343,6 +349,181 @@ TEST(Wire3ddImportTest, TheTeapotIsWhatItsScriptWrites) {
   const RunResult result = RunProgram(options);
   ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
   EXPECT_EQ(dir.ReadFile("teapot.obj"), ReadAll(Data("teapot.obj")));
+}
+
+TEST(Wire3ddImportTest, ImportedModelsLoadInTheDemo) {
+  TempDirectory dir;
+  dir.WriteFile("cube.obj", QuadCube);
+  dir.WriteFile("lines.obj", "v 0 0 0\nv 100 0 0\nv 0 100 0\nl -3 -2 -1 -3\nl 1/1 -2\n");
+  const RunResult cube = Tool({"import", "cube.obj", "-o", "CUBE.3DD", "--size", "200"}, dir);
+  ASSERT_EQ(cube.ShellStatus(), 0) << cube.Describe();
+  EXPECT_EQ(cube.Out,
+            "CUBE.3DD: 8 vertices, 12 edges\n"
+            "cube.obj: 5 lines ignored: 1 \"mtllib\", 1 \"s\", 1 \"usemtl\", 1 \"vn\", "
+            "1 \"vt\"\n");
+  const RunResult lines = Tool({"import", "lines.obj", "-o", "LINES.3DD"}, dir);
+  ASSERT_EQ(lines.ShellStatus(), 0) << lines.Describe();
+  EXPECT_EQ(lines.Out, "LINES.3DD: 3 vertices, 3 edges\n");
+
+  const RunResult info = Tool({"info", "CUBE.3DD", "LINES.3DD"}, dir);
+  EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
+  EXPECT_EQ(
+      info.Out,
+      "CUBE.3DD\n"
+      "  vertices  8\n"
+      "  edges     12\n"
+      "  size      300 bytes, as the counts announce: 300 = 6 x (2 + 3 x 8 + 2 x 12)\n"
+      "  box       x -100 to 100, y -100 to 100, z -100 to 100\n"
+      "  centre    0 0 0\n"
+      "  as obj1   x 144 to 494, y 117 to 361 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+      "  as obj2   x 225 to 413, y 139 to 339 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+      "  loads     yes\n"
+      "\n"
+      "LINES.3DD\n"
+      "  vertices  3\n"
+      "  edges     3\n"
+      "  size      102 bytes, as the counts announce: 102 = 6 x (2 + 3 x 3 + 2 x 3)\n"
+      "  box       x 0 to 100, y 0 to 100, z 0 to 0\n"
+      "  centre    33.3333333333 33.3333333333 0\n"
+      "  as obj1   x 278 to 391, y 183 to 295 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+      "  as obj2   x 276 to 362, y 188 to 266 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+      "  loads     yes\n");
+}
+
+// A model at its own size is warned about when the demo could not show it; sized for a slot it
+// goes in the slot's room, and info tells which slot a file named for one goes in.
+TEST(Wire3ddImportTest, ImportWarnsOfSizesTheDemoCannotShowAndSizesAModelForASlot) {
+  TempDirectory dir;
+  dir.WriteFile("cube.obj", QuadCube);
+  const RunResult tiny = Tool({"import", "cube.obj", "-o", "TINY.3DD"}, dir);
+  EXPECT_EQ(tiny.ShellStatus(), 0) << tiny.Describe();
+  EXPECT_EQ(tiny.Err,
+            "wire3dd: TINY.3DD: the model is 2.0 units across, a few pixels at most on the demo's "
+            "1000-unit screen; --for obj1 or --for obj2 sizes it for a slot of the demo\n");
+  const RunResult huge = Tool({"import", "cube.obj", "-o", "HUGE.3DD", "--size", "470"}, dir);
+  EXPECT_EQ(huge.ShellStatus(), 0) << huge.Describe();
+  EXPECT_EQ(huge.Err, "");
+
+  const RunResult sized = Tool({"import", "cube.obj", "-o", "OBJ1.3DD", "--for", "obj1"}, dir);
+  EXPECT_EQ(sized.ShellStatus(), 0) << sized.Describe();
+  EXPECT_EQ(sized.Out,
+            "OBJ1.3DD: 8 vertices, 12 edges\n"
+            "cube.obj: 5 lines ignored: 1 \"mtllib\", 1 \"s\", 1 \"usemtl\", 1 \"vn\", 1 \"vt\"\n"
+            "OBJ1.3DD: 150.5 units across, sized for obj1\n");
+
+  const RunResult info = Tool({"info", "TINY.3DD", "HUGE.3DD", "OBJ1.3DD"}, dir);
+  EXPECT_EQ(info.ShellStatus(), 0) << info.Describe();
+  for (const char* line :
+       {"  warning   as obj1 it is at most 3 pixels across; 'wire3dd import --for obj1' sizes "
+        "a model for the slot\n",
+        "  warning   as obj1 it shoots across the screen; 'wire3dd import --for obj1' sizes a "
+        "model for the slot\n",
+        "  warning   as obj2 it leaves the screen; 'wire3dd import --for obj2' sizes a model for "
+        "the slot\n",
+        "OBJ1.3DD\n"
+        "  vertices  8\n"
+        "  edges     12\n"
+        "  size      300 bytes, as the counts announce: 300 = 6 x (2 + 3 x 8 + 2 x 12)\n"
+        "  box       x -75.2580543151 to 75.2580543151, y -75.2580543151 to 75.2580543151, "
+        "z -75.2580543151 to 75.2580543151\n"
+        "  centre    0 0 0\n"
+        "  as obj1   x 210 to 428, y 152 to 326 over a turn (the screen: x 0 to 639, y 0 to 479)\n"
+        "  loads     yes\n"}) {
+    EXPECT_NE(info.Out.find(line), std::string::npos) << line << info.Out;
+  }
+}
+
+TEST(Wire3ddImportTest, ImportRefusesModelsTooLargeForAnObjectFile) {
+  TempDirectory dir;
+  std::string text;
+  for (int i = 0; i < 50; ++i)
+    text += "v " + std::to_string(i) + " " + std::to_string(i % 2) + " 0\n";
+  for (int i = 1; i + 2 <= 50; i += 2) {
+    text +=
+        "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+  }
+  dir.WriteFile("big.obj", text);
+  const RunResult result = Tool({"import", "big.obj", "-o", "BIG.3DD"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 1);
+  // The message goes on to say what --fit would make of it.
+  const std::string counts =
+      "wire3dd: big.obj: the wireframe has 49 vertices and 72 edges; an object file holds at "
+      "most 40 vertices and 70 edges; --fit makes it ";
+  EXPECT_EQ(result.Err.substr(0, counts.size()), counts);
+  EXPECT_TRUE(result.Err.ends_with(" of the model's size\n")) << result.Err;
+  EXPECT_EQ(NamesUnder(dir.Path()), std::vector<std::string>{"big.obj"});
+}
+
+// import tells the lines it passed over, by kind.
+TEST(Wire3ddImportTest, ImportCountsTheLinesItIgnores) {
+  TempDirectory dir;
+  dir.WriteFile("m.obj",
+                "mtllib m.mtl\nv 0 0 0\nvn 0 0 1\nvt 0 0\nvt 1 1\nv 100 0 0\nusemtl red\nl 1 2\n");
+  const RunResult result = Tool({"import", "m.obj", "-o", "M.3DD"}, dir);
+  EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+  EXPECT_EQ(result.Out,
+            "M.3DD: 2 vertices, 1 edge\n"
+            "m.obj: 5 lines ignored: 1 \"mtllib\", 1 \"usemtl\", 1 \"vn\", 2 \"vt\"\n");
+}
+
+// A 6-byte record by its layout: byte 0 the exponent biased by 129 (0 for zero), bytes 1 to 5
+// the 39-bit fraction from its low byte up, the sign in the top bit of byte 5.
+long double Record(const std::string& bytes, size_t index) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes.at(index * 6 + i)); };
+  if (byte(0) == 0) return 0;
+  uint64_t fraction = byte(5) & 0x7F;
+  for (int i = 4; i >= 1; --i) fraction = fraction << 8 | byte(i);
+  const long double magnitude = std::ldexp(1 + std::ldexp(static_cast<long double>(fraction), -39),
+                                           static_cast<int>(byte(0)) - 129);
+  return byte(5) & 0x80 ? -magnitude : magnitude;
+}
+
+// The smallest and largest coordinate along X, Y and Z of the vertices in an object file.
+std::array<std::array<long double, 2>, 3> Box(const std::string& bytes) {
+  const auto n = static_cast<size_t>(Record(bytes, 0));
+  std::array<std::array<long double, 2>, 3> box{};
+  for (size_t v = 0; v < n; ++v) {
+    for (size_t axis = 0; axis < 3; ++axis) {
+      const long double c = Record(bytes, 1 + 3 * v + axis);
+      box[axis][0] = v == 0 ? c : std::min(box[axis][0], c);
+      box[axis][1] = v == 0 ? c : std::max(box[axis][1], c);
+    }
+  }
+  return box;
+}
+
+// Four corners of a box off the origin, joined in a loop. The largest extent becomes 100
+// units, and the others shrink or grow by the same factor: 40 is scaled by 2.5, 50 by 2 and
+// 80 by 1.25, all exactly.
+TEST(Wire3ddImportTest, SizeFitsTheLargestExtentAlongAnyAxis) {
+  struct Case {
+    const char* name;
+    int x, y, z;                      // the box's extents
+    std::array<long double, 3> half;  // half its extents once fitted
+  };
+  const Case cases[] = {
+      {"largest along X", 40, 10, 20, {50, 12.5, 25}},
+      {"largest along Y", 10, 50, 20, {10, 50, 20}},
+      {"largest along Z", 10, 20, 80, {6.25, 12.5, 50}},
+  };
+  TempDirectory dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto v = [](int x, int y, int z) {
+      return "v " + std::to_string(x - 7) + " " + std::to_string(y + 3) + " " +
+             std::to_string(z + 11) + "\n";
+    };
+    dir.WriteFile("box.obj",
+                  v(0, 0, 0) + v(c.x, 0, 0) + v(0, c.y, 0) + v(0, 0, c.z) + "l 1 2 3 4 1\n");
+    const RunResult result = Tool({"import", "box.obj", "-o", "BOX.3DD", "--size", "100"}, dir);
+    ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
+    const auto box = Box(dir.ReadFile("BOX.3DD"));
+    for (int axis = 0; axis < 3; ++axis) {
+      SCOPED_TRACE("axis " + std::to_string(axis));
+      EXPECT_EQ(box[axis][0], -c.half[axis]);
+      EXPECT_EQ(box[axis][1], c.half[axis]);
+    }
+  }
 }
 
 }  // namespace

@@ -1,77 +1,452 @@
-// wire3dd's outputs as a user gets them: `import --size` fits the largest extent whichever
-// axis it lies along, and an output whose rename into place fails is reported with exit 1
-// and leaves nothing behind.
+// wire3dd's outputs as a user gets them: after `build -o` the name is what it was and holds the
+// new object file, or the old content where the build failed, with nothing else left in the
+// folder (the full table of what a name stands for is FileReplacement's, in
+// tests/platform/FileReplacementTest.cpp); a dash for the standard streams; no binary output to
+// a terminal; a full disk, a file size limit and a rename into place that fails, each reported
+// with exit 1 and leaving the old file; and a recording ended by a signal leaving no file.
+//
+// Devices are made in the test's folder with the numbers of the null and the full device; the
+// machine's own nodes are never written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Wire3ddRun.h"
 
 namespace {
 
-// A 6-byte record by its layout: byte 0 the exponent biased by 129 (0 for zero), bytes 1 to 5
-// the 39-bit fraction from its low byte up, the sign in the top bit of byte 5.
-long double Record(const std::string& bytes, size_t index) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes.at(index * 6 + i)); };
-  if (byte(0) == 0) return 0;
-  uint64_t fraction = byte(5) & 0x7F;
-  for (int i = 4; i >= 1; --i) fraction = fraction << 8 | byte(i);
-  const long double magnitude = std::ldexp(1 + std::ldexp(static_cast<long double>(fraction), -39),
-                                           static_cast<int>(byte(0)) - 129);
-  return byte(5) & 0x80 ? -magnitude : magnitude;
+namespace fs = std::filesystem;
+
+constexpr uid_t Nobody = 65534;
+
+mode_t Kind(const fs::path& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & S_IFMT;
 }
 
-// The smallest and largest coordinate along X, Y and Z of the vertices in an object file.
-std::array<std::array<long double, 2>, 3> Box(const std::string& bytes) {
-  const auto n = static_cast<size_t>(Record(bytes, 0));
-  std::array<std::array<long double, 2>, 3> box{};
-  for (size_t v = 0; v < n; ++v) {
-    for (size_t axis = 0; axis < 3; ++axis) {
-      const long double c = Record(bytes, 1 + 3 * v + axis);
-      box[axis][0] = v == 0 ? c : std::min(box[axis][0], c);
-      box[axis][1] = v == 0 ? c : std::max(box[axis][1], c);
-    }
-  }
-  return box;
-}
+const char ModelText[] = "vertices 2\n0 0 0\n10 0 0\nedges 1\n1 2\n";
+const char OldContent[] = "old content";
 
-// Four corners of a box off the origin, joined in a loop. The largest extent becomes 100
-// units, and the others shrink or grow by the same factor: 40 is scaled by 2.5, 50 by 2 and
-// 80 by 1.25, all exactly.
-TEST(Wire3ddOutputTest, SizeFitsTheLargestExtentAlongAnyAxis) {
+TEST(Wire3ddOutputTest, BuildKeepsWhatTheOutputNameStandsFor) {
+  TempDirectory dir;
+  const fs::path& root = dir.Path();
+  // Where the unprivileged runs can reach the files.
+  fs::permissions(root, fs::perms::all);
+  dir.WriteFile("m.txt", ModelText);
+  RunOptions reference;
+  reference.Args = {WIREDEMO_TOOL, "build", "m.txt", "-o", "reference.3DD"};
+  reference.Directory = root;
+  ASSERT_EQ(RunProgram(reference).ShellStatus(), 0);
+  const std::string model = dir.ReadFile("reference.3DD");
+  ASSERT_EQ(model.size(), 6u * (2 + 3 * 2 + 2 * 1));
+  fs::remove(root / "reference.3DD");
+
+  std::string piped;
+  std::thread reader;
   struct Case {
     const char* name;
-    int x, y, z;                      // the box's extents
-    std::array<long double, 3> half;  // half its extents once fitted
+    std::function<bool()> prepare;  // false: cannot be made here
+    std::string target;
+    std::vector<std::string> wrapper;  // runs the tool: without root, under a size limit
+    int status;
+    std::string err;  // standard error, or its start ending in "*"
+    std::function<void()> check;
+    std::vector<std::string> names;  // besides m.txt
+  } cases[] = {
+      {"a private file of another owner",
+       [&] {
+         dir.WriteFile("private.3DD", OldContent);
+         return ::chmod((root / "private.3DD").c_str(), 0600) == 0 &&
+                ::chown((root / "private.3DD").c_str(), Nobody, Nobody) == 0;
+       },
+       "private.3DD",
+       {},
+       0,
+       "",
+       [&] {
+         struct stat info {};
+         ASSERT_EQ(::stat((root / "private.3DD").c_str(), &info), 0);
+         EXPECT_EQ(info.st_mode & 07777, 0600u);
+         EXPECT_EQ(info.st_uid, Nobody);
+         EXPECT_EQ(dir.ReadFile("private.3DD"), model);
+       },
+       {"private.3DD"}},
+      {"a link",
+       [&] {
+         dir.WriteFile("real.3DD", OldContent);
+         fs::create_symlink("real.3DD", root / "link.3DD");
+         return true;
+       },
+       "link.3DD",
+       {},
+       0,
+       "",
+       [&] {
+         EXPECT_EQ(Kind(root / "link.3DD"), S_IFLNK);
+         EXPECT_EQ(dir.ReadFile("real.3DD"), model);
+       },
+       {"link.3DD", "real.3DD"}},
+      {"a link that leads nowhere",
+       [&] {
+         fs::create_symlink("made.3DD", root / "dangling.3DD");
+         return true;
+       },
+       "dangling.3DD",
+       {},
+       0,
+       "",
+       [&] {
+         EXPECT_EQ(Kind(root / "dangling.3DD"), S_IFLNK);
+         EXPECT_EQ(dir.ReadFile("made.3DD"), model);
+       },
+       {"dangling.3DD", "made.3DD"}},
+      {"a file with two names",
+       [&] {
+         dir.WriteFile("one.3DD", OldContent);
+         fs::create_hard_link(root / "one.3DD", root / "two.3DD");
+         return true;
+       },
+       "one.3DD",
+       {},
+       0,
+       "",
+       [&] {
+         EXPECT_EQ(dir.ReadFile("one.3DD"), model);
+         EXPECT_EQ(dir.ReadFile("two.3DD"), model);
+       },
+       {"one.3DD", "two.3DD"}},
+      {"a writable file in a folder that is not",
+       [&] {
+         fs::create_directory(root / "locked");
+         dir.WriteFile("locked/M.3DD", OldContent);
+         return ::chown((root / "locked/M.3DD").c_str(), Nobody, Nobody) == 0 &&
+                ::chmod((root / "locked").c_str(), 0555) == 0;
+       },
+       "locked/M.3DD",
+       {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
+       0,
+       "",
+       [&] {
+         EXPECT_EQ(dir.ReadFile("locked/M.3DD"), model);
+         ::chmod((root / "locked").c_str(), 0755);
+       },
+       {"locked", "locked/M.3DD"}},
+      {"a null device",
+       [&] { return ::mknod((root / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       "null",
+       {},
+       0,
+       "",
+       [&] { EXPECT_EQ(Kind(root / "null"), S_IFCHR); },
+       {"null"}},
+      {"a full device",
+       [&] { return ::mknod((root / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
+       "full",
+       {},
+       1,
+       "wire3dd: full: could not be written in full: No space left on device\n",
+       [&] { EXPECT_EQ(Kind(root / "full"), S_IFCHR); },
+       {"full"}},
+      {"a pipe with a reader",
+       [&] {
+         if (::mkfifo((root / "pipe").c_str(), 0666) != 0) return false;
+         reader = std::thread([&] { piped = ReadAll(root / "pipe"); });
+         return true;
+       },
+       "pipe",
+       {},
+       0,
+       "",
+       [&] {
+         reader.join();
+         EXPECT_EQ(piped, model);
+         EXPECT_EQ(Kind(root / "pipe"), S_IFIFO);
+       },
+       {"pipe"}},
+      {"a file on a disk with no room left",
+       [&] {
+         dir.WriteFile("M.3DD", OldContent);
+         return true;
+       },
+       "M.3DD",
+       {"/bin/sh", "-c", "ulimit -f 0; exec \"$@\"", "sh"},
+       1,
+       "wire3dd: M.3DD: could not be written in full: File too large\n",
+       [&] { EXPECT_EQ(dir.ReadFile("M.3DD"), OldContent); },
+       {"M.3DD"}},
+      {"the input through a link",
+       [&] {
+         fs::create_symlink("m.txt", root / "text.link");
+         return true;
+       },
+       "text.link",
+       {},
+       1,
+       "wire3dd: text.link: is also an input (m.txt); write the output to another file\n",
+       [&] { EXPECT_EQ(dir.ReadFile("m.txt"), ModelText); },
+       {"text.link"}},
+      {"a folder",
+       [&] { return fs::create_directory(root / "folder"); },
+       "folder",
+       {},
+       1,
+       "wire3dd: folder: is a folder\n",
+       [] {},
+       {"folder"}},
+      {"the name of a missing folder",
+       [] { return true; },
+       "missing/",
+       {},
+       1,
+       "wire3dd: missing/: names a folder, which does not exist\n",
+       [] {},
+       {}},
+      {"a missing folder",
+       [] { return true; },
+       "missing/M.3DD",
+       {},
+       1,
+       "wire3dd: missing/M.3DD: cannot be written: the folder missing does not exist\n",
+       [] {},
+       {}},
   };
-  const Case cases[] = {
-      {"largest along X", 40, 10, 20, {50, 12.5, 25}},
-      {"largest along Y", 10, 50, 20, {10, 50, 20}},
-      {"largest along Z", 10, 20, 80, {6.25, 12.5, 50}},
-  };
-  TempDirectory dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto v = [](int x, int y, int z) {
-      return "v " + std::to_string(x - 7) + " " + std::to_string(y + 3) + " " +
-             std::to_string(z + 11) + "\n";
-    };
-    dir.WriteFile("box.obj",
-                  v(0, 0, 0) + v(c.x, 0, 0) + v(0, c.y, 0) + v(0, 0, c.z) + "l 1 2 3 4 1\n");
-    const RunResult result = Tool({"import", "box.obj", "-o", "BOX.3DD", "--size", "100"}, dir);
-    ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
-    const auto box = Box(dir.ReadFile("BOX.3DD"));
-    for (int axis = 0; axis < 3; ++axis) {
-      SCOPED_TRACE("axis " + std::to_string(axis));
-      EXPECT_EQ(box[axis][0], -c.half[axis]);
-      EXPECT_EQ(box[axis][1], c.half[axis]);
+    for (const std::string& name : NamesUnder(root)) {
+      if (name != "m.txt") fs::remove_all(root / name);
     }
+    if (!c.prepare()) {
+      std::cout << "not made here: " << c.name << "\n";
+      continue;
+    }
+    RunOptions options;
+    options.Args = c.wrapper;
+    for (const char* word : {WIREDEMO_TOOL, "build", "m.txt", "-o"}) options.Args.push_back(word);
+    options.Args.push_back(c.target);
+    options.Directory = root;
+    const RunResult result = RunProgram(options);
+    EXPECT_EQ(result.ShellStatus(), c.status) << result.Describe();
+    EXPECT_EQ(result.Err, c.err);
+    EXPECT_EQ(result.Out, "");
+    c.check();
+    std::vector<std::string> names = c.names;
+    names.push_back("m.txt");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(NamesUnder(root), names);
   }
+}
+
+TEST(Wire3ddOutputTest, StandardStreamsStandForADash) {
+  TempDirectory dir;
+  dir.WriteFile("m.txt", ModelText);
+  RunOptions build;
+  build.Args = {WIREDEMO_TOOL, "build", "m.txt", "-o", "M.3DD"};
+  build.Directory = dir.Path();
+  ASSERT_EQ(RunProgram(build).ShellStatus(), 0);
+  const std::string model = dir.ReadFile("M.3DD");
+
+  // Text in on standard input, the object file out on standard output.
+  RunOptions piped;
+  piped.Args = {WIREDEMO_TOOL, "build", "-", "-o", "-"};
+  piped.Directory = dir.Path();
+  piped.Stdin = Input::Bytes;
+  piped.InputBytes = ModelText;
+  const RunResult result = RunProgram(piped);
+  EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
+  EXPECT_EQ(result.Out, model);
+
+  // info reads a pipe once and judges those bytes.
+  RunOptions info;
+  info.Args = {WIREDEMO_TOOL, "info", "-"};
+  info.Directory = dir.Path();
+  info.Stdin = Input::Bytes;
+  info.InputBytes = model;
+  const RunResult told = RunProgram(info);
+  EXPECT_EQ(told.ShellStatus(), 0) << told.Describe();
+  EXPECT_NE(told.Out.find("  size      60 bytes"), std::string::npos) << told.Out;
+  EXPECT_NE(told.Out.find("  loads     yes\n"), std::string::npos) << told.Out;
+  info.InputBytes = model.substr(0, 20);
+  const RunResult short_ = RunProgram(info);
+  EXPECT_EQ(short_.ShellStatus(), 1);
+  EXPECT_NE(short_.Out.find("  loads     no (100, "), std::string::npos) << short_.Out;
+
+  // A model on standard input is read once and can still be loaded again, to tell which of
+  // the two models failed, and why.
+  RunOptions record;
+  record.Args = {WIREDEMO_TOOL, "record", "--obj1", "-", "--frames", "2", "-o", "R.gif"};
+  record.Directory = dir.Path();
+  record.Stdin = Input::Bytes;
+  record.InputBytes = model;
+  const RunResult other = RunProgram(record);
+  EXPECT_EQ(other.ShellStatus(), 1) << other.Describe();
+  EXPECT_EQ(other.Err, "wire3dd: OBJ2.3DD: cannot be read: No such file or directory\n");
+  record.Args = {WIREDEMO_TOOL, "record", "--obj1", "-", "--obj2", "M.3DD", "-o", "R.gif"};
+  record.InputBytes = model.substr(0, 20);
+  const RunResult cut = RunProgram(record);
+  EXPECT_EQ(cut.ShellStatus(), 1) << cut.Describe();
+  EXPECT_EQ(cut.Err,
+            "wire3dd: standard input: the demo refuses it (100, the file ends before a value is "
+            "read in full): record 3: vertex 1 Z is cut short: the file is 20 bytes long\n");
+
+  // An import's counts go to standard error when the model goes to standard output.
+  dir.WriteFile("line.obj", "v 0 0 0\nv 10 0 0\nl 1 2\n");
+  RunOptions import;
+  import.Args = {WIREDEMO_TOOL, "import", "line.obj", "-o", "-"};
+  import.Directory = dir.Path();
+  const RunResult imported = RunProgram(import);
+  EXPECT_EQ(imported.ShellStatus(), 0) << imported.Describe();
+  EXPECT_EQ(imported.Out.size(), model.size());
+  EXPECT_EQ(imported.Err, "standard output: 2 vertices, 1 edge\n");
+  EXPECT_EQ(NamesUnder(dir.Path()), (std::vector<std::string>{"M.3DD", "line.obj", "m.txt"}));
+}
+
+// Binary output is not sent to a terminal: script runs the tool on a pty of its own.
+TEST(Wire3ddOutputTest, ABinaryOutputIsNotSentToATerminal) {
+  TempDirectory dir;
+  dir.WriteFile("m.txt", ModelText);
+  RunOptions options;
+  options.Args = {"/usr/bin/script", "-qfec", std::string(WIREDEMO_TOOL) + " build m.txt -o -",
+                  "/dev/null"};
+  options.Directory = dir.Path();
+  const RunResult result = RunProgram(options);
+  EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+  EXPECT_NE(result.Out.find("wire3dd: standard output: is a terminal"), std::string::npos)
+      << result.Out;
+}
+
+// A small file system of its own, mounted for the test and unmounted with it.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& path) : path_(path) {
+    fs::create_directory(path_);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=32k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+
+  // Fills what room is left with a file of its own.
+  void Fill() const {
+    const int fd = ::open((path_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(4096, 'x');
+    while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {}
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+};
+
+// On a disk that is full, a recording (several pages of GIF, where an existing file's own
+// page holds the small outputs) cannot be written in full: a file with one name and one with
+// two both keep the old content, and nothing is left beside them.
+TEST(Wire3ddOutputTest, AFullDiskLeavesTheOldContent) {
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  const SmallDisk disk(dir.Path() / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  dir.WriteFile("disk/one.gif", OldContent);
+  dir.WriteFile("disk/a.gif", OldContent);
+  fs::create_hard_link(dir.Path() / "disk/a.gif", dir.Path() / "disk/b.gif");
+  disk.Fill();
+  for (const char* target : {"disk/one.gif", "disk/a.gif"}) {
+    SCOPED_TRACE(target);
+    RunOptions options;
+    options.Args = {WIREDEMO_TOOL, "record", "--frames", "2", "-o", target};
+    options.Directory = dir.Path();
+    const RunResult result = RunProgram(options);
+    EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+    EXPECT_EQ(result.Err, std::string("wire3dd: ") + target +
+                              ": could not be written in full: No space left on device\n");
+    EXPECT_EQ(dir.ReadFile("disk/one.gif"), OldContent);
+    EXPECT_EQ(dir.ReadFile("disk/a.gif"), OldContent);
+    EXPECT_EQ(dir.ReadFile("disk/b.gif"), OldContent);
+    EXPECT_EQ(NamesUnder(dir.Path() / "disk"),
+              (std::vector<std::string>{"a.gif", "b.gif", "filler", "one.gif"}));
+  }
+}
+
+// A recording ended by a signal leaves no temporary file and ends as the signal would have.
+TEST(Wire3ddOutputTest, ARecordingEndedByASignalLeavesNoFile) {
+  struct Case {
+    int signal;
+    const char* output;
+  } cases[] = {
+      {SIGINT, "M.gif"},
+      {SIGTERM, "M.gif"},
+      {SIGHUP, "M.gif"},
+      {SIGTERM, "M.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + c.output);
+    TempDirectory dir;
+    dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+    dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+    RunOptions options;
+    options.Args = {WIREDEMO_TOOL, "record", "--frames", "1000000", "-o", c.output};
+    options.Directory = dir.Path();
+    ChildProcess tool(options);
+    // The recording is under way once its temporary file is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (NamesUnder(dir.Path()).size() < 3 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(NamesUnder(dir.Path()).size(), 3u) << "the recording never started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    tool.Signal(c.signal);
+    const RunResult result = tool.Wait();
+    EXPECT_EQ(result.ShellStatus(), 128 + c.signal) << result.Describe();
+    EXPECT_EQ(NamesUnder(dir.Path()), (std::vector<std::string>{"OBJ1.3DD", "OBJ2.3DD"}));
+  }
+}
+
+// A file size limit of 1 KiB (with SIGXFSZ ignored, so writes fail rather than kill) makes
+// every picture fail part-way; the old targets stay and nothing half-written is left.
+TEST(Wire3ddOutputTest, AWriteThatFailsPartWayLeavesTheOldFile) {
+  TempDirectory dir;
+  dir.WriteFile("OBJ1.3DD", ReadAll(Data("OBJ1.3DD")));
+  dir.WriteFile("OBJ2.3DD", ReadAll(Data("OBJ2.3DD")));
+  dir.WriteFile("M.gif", "old gif");
+  dir.WriteFile("M.png", "old png");
+  const auto before = NamesUnder(dir.Path());
+  const std::vector<std::vector<std::string>> commands = {
+      {"record", "--frames", "3", "-o", "M.gif"},
+      {"record", "--frames", "3", "-o", "M.png"},
+      {"render", "OBJ2.3DD", "-o", "M.png"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(::testing::PrintToString(command));
+    RunOptions options;
+    options.Args = {"/bin/bash", "-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"",
+                    WIREDEMO_TOOL};
+    options.Args.insert(options.Args.end(), command.begin(), command.end());
+    options.Directory = dir.Path();
+    const RunResult result = RunProgram(options);
+    EXPECT_EQ(result.ShellStatus(), 1) << result.Describe();
+    EXPECT_EQ(result.Err.rfind("wire3dd: " + command[command.size() - 1] + ": ", 0), 0u)
+        << result.Err;
+  }
+  EXPECT_EQ(NamesUnder(dir.Path()), before);
+  EXPECT_EQ(dir.ReadFile("M.gif"), "old gif");
+  EXPECT_EQ(dir.ReadFile("M.png"), "old png");
 }
 
 // Whether this machine lets a mount namespace of our own be made (root, or a user namespace).

@@ -10,6 +10,7 @@
 
 #include "Importer.h"
 #include "ObjectFileReport.h"
+#include "QuadCube.h"
 #include "ToolTesting.h"
 
 namespace {
@@ -35,29 +36,6 @@ std::set<std::pair<Corner, Corner>> EdgeShapes(const ModelText& model) {
   }
   return shapes;
 }
-
-constexpr const char* QuadCube = R"(# a cube of quads, with texture and normal parts
-mtllib cube.mtl
-o Cube
-v -1 -1 -1
-v 1 -1 -1
-v 1 1 -1
-v -1 1 -1
-v -1 -1 1
-v 1 -1 1
-v 1 1 1
-v -1 1 1
-vt 0 0
-vn 0 0 1
-usemtl none
-s off
-f 1/1/1 2/1/1 3/1/1 4/1/1
-f 5//1 6//1 7//1 8//1
-f 1 2 6 5
-f 2/1 3/1 7/1 6/1
-f 3 4 8 7
-f 4 1 5 8
-)";
 
 TEST(ObjImportTest, QuadCubeGivesEightVerticesAndTwelveEdges) {
   ModelText model;
