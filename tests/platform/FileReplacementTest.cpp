@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -79,18 +80,34 @@ int Replace(const std::string& name, const std::string& bytes,
 
 using Way = FileReplacement::Way;
 
+// Every kind of name a replacement may be given, each in a fresh folder: how it is written, what
+// it stands for afterwards, its content (the old one where the write failed) and the folder's
+// names. Devices are made in the folder with the numbers of the null and the full device; the
+// machine's own nodes are never written. A file size limit stands in for a full disk; nothing
+// handles SIGXFSZ in the child, so a limit that ended the process instead of failing the write
+// would show as 128 + SIGXFSZ. The rows as nobody have no root's override of permissions.
 TEST_F(FileReplacementTest, EveryKindOfNameKeepsWhatItIsAndGetsTheNewContent) {
+  // The result of a row written another way than its own.
+  constexpr int WrittenAnotherWay = 250;
+  std::string piped;
+  std::thread reader;
   struct Case {
     const char* name;
-    std::function<void()> prepare;
-    const char* target;  // the name written
-    Way way;
+    std::function<bool()> prepare;  // false: cannot be made here
+    const char* target;             // the name written
+    bool asNobody;
+    rlim_t sizeLimit;  // 0: none
+    int error;         // what the replacement gives: 0, or the first failure
+    Way way;           // how it was written; Closed where Open refused
     std::function<void()> check;
     std::vector<std::string> names;  // the folder's names afterwards
   } cases[] = {
       {"a new file",
-       [] {},
+       [] { return true; },
        "new.3dd",
+       false,
+       0,
+       0,
        Way::Beside,
        [&] {
          EXPECT_EQ(Read("new.3dd"), NewContent);
@@ -102,10 +119,13 @@ TEST_F(FileReplacementTest, EveryKindOfNameKeepsWhatItIsAndGetsTheNewContent) {
       {"a private file of another owner",
        [&] {
          Write("private.3dd", OldContent);
-         ASSERT_EQ(::chmod(Path("private.3dd").c_str(), 0600), 0);
-         ASSERT_EQ(::chown(Path("private.3dd").c_str(), NobodyUid(), NobodyGid()), 0);
+         return ::chmod(Path("private.3dd").c_str(), 0600) == 0 &&
+                ::chown(Path("private.3dd").c_str(), NobodyUid(), NobodyGid()) == 0;
        },
        "private.3dd",
+       false,
+       0,
+       0,
        Way::Beside,
        [&] {
          EXPECT_EQ(Read("private.3dd"), NewContent);
@@ -119,8 +139,12 @@ TEST_F(FileReplacementTest, EveryKindOfNameKeepsWhatItIsAndGetsTheNewContent) {
        [&] {
          Write("real.3dd", OldContent);
          fs::create_symlink("real.3dd", dir_ / "link.3dd");
+         return true;
        },
        "link.3dd",
+       false,
+       0,
+       0,
        Way::Beside,
        [&] {
          EXPECT_TRUE(S_ISLNK(Stat("link.3dd").st_mode));
@@ -134,14 +158,24 @@ TEST_F(FileReplacementTest, EveryKindOfNameKeepsWhatItIsAndGetsTheNewContent) {
          Write("sub/real.3dd", OldContent);
          fs::create_symlink("real.3dd", dir_ / "sub/inner");
          fs::create_symlink("sub/inner", dir_ / "outer");
+         return true;
        },
        "outer",
+       false,
+       0,
+       0,
        Way::Beside,
        [&] { EXPECT_EQ(Read("sub/real.3dd"), NewContent); },
        {"outer", "sub", "sub/inner", "sub/real.3dd"}},
       {"a link that leads nowhere",
-       [&] { fs::create_symlink("made.3dd", dir_ / "dangling"); },
+       [&] {
+         fs::create_symlink("made.3dd", dir_ / "dangling");
+         return true;
+       },
        "dangling",
+       false,
+       0,
+       0,
        Way::Beside,
        [&] {
          EXPECT_TRUE(S_ISLNK(Stat("dangling").st_mode));
@@ -152,8 +186,12 @@ TEST_F(FileReplacementTest, EveryKindOfNameKeepsWhatItIsAndGetsTheNewContent) {
        [&] {
          Write("one.3dd", OldContent);
          fs::create_hard_link(dir_ / "one.3dd", dir_ / "two.3dd");
+         return true;
        },
        "one.3dd",
+       false,
+       0,
+       0,
        Way::InPlace,
        [&] {
          EXPECT_EQ(Read("one.3dd"), NewContent);
@@ -161,15 +199,127 @@ TEST_F(FileReplacementTest, EveryKindOfNameKeepsWhatItIsAndGetsTheNewContent) {
          EXPECT_EQ(Stat("one.3dd").st_ino, Stat("two.3dd").st_ino);
        },
        {"one.3dd", "two.3dd"}},
+      // Without root's override a folder that may not be written still lets its files be
+      // written, in place, as truncating them would.
+      {"a writable file in a folder that is not",
+       [&] {
+         fs::create_directory(dir_ / "locked");
+         Write("locked/file", OldContent);
+         return ::chown(Path("locked/file").c_str(), NobodyUid(), NobodyGid()) == 0 &&
+                ::chmod(Path("locked").c_str(), 0555) == 0;
+       },
+       "locked/file",
+       true,
+       0,
+       0,
+       Way::InPlace,
+       [&] { EXPECT_EQ(Read("locked/file"), NewContent); },
+       {"locked", "locked/file"}},
+      {"a null device",
+       [&] { return ::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+       "null",
+       false,
+       0,
+       0,
+       Way::Straight,
+       [&] { EXPECT_TRUE(S_ISCHR(Stat("null").st_mode)); },
+       {"null"}},
+      {"a full device",
+       [&] { return ::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
+       "full",
+       false,
+       0,
+       ENOSPC,
+       Way::Straight,
+       [&] { EXPECT_TRUE(S_ISCHR(Stat("full").st_mode)); },
+       {"full"}},
+      {"a pipe with a reader",
+       [&] {
+         if (::mkfifo(Path("fifo").c_str(), 0600) != 0) return false;
+         reader = std::thread([&] {
+           std::ifstream in(Path("fifo"), std::ios::binary);
+           piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+         });
+         return true;
+       },
+       "fifo",
+       false,
+       0,
+       0,
+       Way::Straight,
+       [&] {
+         reader.join();
+         EXPECT_EQ(piped, NewContent);
+         EXPECT_TRUE(S_ISFIFO(Stat("fifo").st_mode));
+       },
+       {"fifo"}},
+      {"a file that may not be written",
+       [&] {
+         Write("readonly", OldContent);
+         return ::chmod(Path("readonly").c_str(), 0444) == 0;
+       },
+       "readonly",
+       true,
+       0,
+       EACCES,
+       Way::Closed,
+       [&] { EXPECT_EQ(Read("readonly"), OldContent); },
+       {"readonly"}},
+      {"a file with no room for the new content",
+       [&] {
+         Write("single", OldContent);
+         return true;
+       },
+       "single",
+       false,
+       1024,
+       EFBIG,
+       Way::Beside,
+       [&] { EXPECT_EQ(Read("single"), OldContent); },
+       {"single"}},
+      {"a file with two names and no room for the new content",
+       [&] {
+         Write("linked", OldContent);
+         fs::create_hard_link(dir_ / "linked", dir_ / "other");
+         return true;
+       },
+       "linked",
+       false,
+       1024,
+       EFBIG,
+       Way::InPlace,
+       [&] {
+         EXPECT_EQ(Read("linked"), OldContent);
+         EXPECT_EQ(Read("other"), OldContent);
+       },
+       {"linked", "other"}},
   };
+  const std::string big(4096, 'x');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::permissions(dir_ / "locked", fs::perms::owner_all, ec);
     fs::remove_all(dir_);
     fs::create_directory(dir_);
-    c.prepare();
-    Way way = Way::Closed;
-    ASSERT_EQ(Replace(Path(c.target), NewContent, &way), 0);
-    EXPECT_EQ(way, c.way);
+    fs::permissions(dir_, fs::perms::all);
+    if (!c.prepare()) {
+      std::cout << "not made here: " << c.name << "\n";
+      continue;
+    }
+    const std::string target = Path(c.target);
+    const std::string& content = c.sizeLimit == 0 ? NewContent : big;
+    const auto replace = [&] {
+      Way way = Way::Closed;
+      const int result = Replace(target, content, &way);
+      return way != c.way ? WrittenAnotherWay : result;
+    };
+    const int result = !c.asNobody && c.sizeLimit == 0 ? replace() : InChild([&] {
+      const rlimit limit{c.sizeLimit, c.sizeLimit};
+      if (c.sizeLimit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 254;
+      if (c.asNobody && !BecomeNobody()) return 254;
+      return replace();
+    });
+    EXPECT_EQ(result, c.error);
     c.check();
     EXPECT_EQ(Names(), c.names);
   }
@@ -198,59 +348,6 @@ TEST_F(FileReplacementTest, AStreamWritesThroughTheReplacement) {
   ASSERT_EQ(out.Open(Path("full")), 0);
   std::fputs("no room", out.Stream());
   EXPECT_EQ(out.Commit(), ENOSPC);
-}
-
-// Without root's override a folder that may not be written still lets its files be written,
-// in place, as truncating them would.
-TEST_F(FileReplacementTest, AWritableFileInAFolderThatIsNotIsWrittenInPlace) {
-  fs::create_directory(dir_ / "locked");
-  Write("locked/file", OldContent);
-  ASSERT_EQ(::chown(Path("locked/file").c_str(), NobodyUid(), NobodyGid()), 0);
-  ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
-  const std::string target = Path("locked/file");
-  EXPECT_EQ(InChild([&] {
-              if (!BecomeNobody()) return 254;
-              FileReplacement::Way way = Way::Closed;
-              const int result = Replace(target, NewContent, &way);
-              return result != 0 ? result : way == Way::InPlace ? 0 : 253;
-            }),
-            0);
-  EXPECT_EQ(Read("locked/file"), NewContent);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"locked", "locked/file"}));
-}
-
-// Devices are made here with the numbers of the null and the full device; the machine's own
-// nodes are never written.
-TEST_F(FileReplacementTest, ADeviceIsWrittenStraightAndStaysADevice) {
-  if (::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
-      ::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
-    GTEST_SKIP() << "no device nodes can be made here";
-  }
-  Way way = Way::Closed;
-  EXPECT_EQ(Replace(Path("null"), NewContent, &way), 0);
-  EXPECT_EQ(way, Way::Straight);
-  EXPECT_EQ(Replace(Path("full"), NewContent), ENOSPC);
-  for (const char* name : {"null", "full"}) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(S_ISCHR(Stat(name).st_mode));
-  }
-  EXPECT_EQ(Names(), (std::vector<std::string>{"full", "null"}));
-}
-
-TEST_F(FileReplacementTest, APipeWithAReaderGetsTheContentAndStaysAPipe) {
-  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] {
-    std::ifstream in(Path("fifo"), std::ios::binary);
-    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  });
-  Way way = Way::Closed;
-  EXPECT_EQ(Replace(Path("fifo"), NewContent, &way), 0);
-  reader.join();
-  EXPECT_EQ(way, Way::Straight);
-  EXPECT_EQ(received, NewContent);
-  EXPECT_TRUE(S_ISFIFO(Stat("fifo").st_mode));
-  EXPECT_EQ(Names(), std::vector<std::string>{"fifo"});
 }
 
 // The links the system makes up, as /dev/stdout is one, lead to a pipe no name spells out.
@@ -291,37 +388,6 @@ TEST_F(FileReplacementTest, NamesThatCannotBeWrittenAreRefusedBeforeAnythingIsMa
   }
   EXPECT_EQ(Read("file"), OldContent);
   EXPECT_EQ(Names(), (std::vector<std::string>{"file", "folder"}));
-}
-
-TEST_F(FileReplacementTest, AFileThatMayNotBeWrittenIsNotReplaced) {
-  Write("readonly", OldContent);
-  ASSERT_EQ(::chmod(Path("readonly").c_str(), 0444), 0);
-  const std::string target = Path("readonly");
-  EXPECT_EQ(InChild([&] { return BecomeNobody() ? Replace(target, NewContent) : 254; }), EACCES);
-  EXPECT_EQ(Read("readonly"), OldContent);
-  EXPECT_EQ(Names(), std::vector<std::string>{"readonly"});
-}
-
-// A file size limit stands in for a full disk. Nothing handles SIGXFSZ in the child, so a
-// limit that ended the process instead of failing the write would show as 128 + SIGXFSZ.
-TEST_F(FileReplacementTest, AWriteThatFindsNoRoomLeavesTheOldContent) {
-  Write("single", OldContent);
-  Write("linked", OldContent);
-  fs::create_hard_link(dir_ / "linked", dir_ / "other");
-  const std::string big(4096, 'x');
-  for (const char* name : {"single", "linked"}) {
-    SCOPED_TRACE(name);
-    const std::string target = Path(name);
-    EXPECT_EQ(InChild([&] {
-                const rlimit limit{1024, 1024};
-                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 254;
-                return Replace(target, big);
-              }),
-              EFBIG);
-    EXPECT_EQ(Read(name), OldContent);
-  }
-  EXPECT_EQ(Read("other"), OldContent);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"linked", "other", "single"}));
 }
 
 TEST_F(FileReplacementTest, AReplacementNotCommittedLeavesTheOldContent) {

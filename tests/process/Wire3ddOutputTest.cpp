@@ -5,7 +5,7 @@
 // a terminal; a full disk, a file size limit and a rename into place that fails, each reported
 // with exit 1 and leaving the old file; and a recording ended by a signal leaving no file.
 //
-// Devices are made in the test's folder with the numbers of the null and the full device; the
+// The full device is made in the test's folder with the numbers of the machine's; the
 // machine's own nodes are never written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -29,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t Nobody = 65534;
-
 mode_t Kind(const fs::path& path) {
   struct stat info {};
   ::lstat(path.c_str(), &info);
@@ -43,8 +41,6 @@ const char OldContent[] = "old content";
 TEST(Wire3ddOutputTest, BuildKeepsWhatTheOutputNameStandsFor) {
   TempDirectory dir;
   const fs::path& root = dir.Path();
-  // Where the unprivileged runs can reach the files.
-  fs::permissions(root, fs::perms::all);
   dir.WriteFile("m.txt", ModelText);
   RunOptions reference;
   reference.Args = {WIREDEMO_TOOL, "build", "m.txt", "-o", "reference.3DD"};
@@ -54,36 +50,16 @@ TEST(Wire3ddOutputTest, BuildKeepsWhatTheOutputNameStandsFor) {
   ASSERT_EQ(model.size(), 6u * (2 + 3 * 2 + 2 * 1));
   fs::remove(root / "reference.3DD");
 
-  std::string piped;
-  std::thread reader;
   struct Case {
     const char* name;
     std::function<bool()> prepare;  // false: cannot be made here
     std::string target;
-    std::vector<std::string> wrapper;  // runs the tool: without root, under a size limit
+    std::vector<std::string> wrapper;  // runs the tool: under a size limit
     int status;
     std::string err;  // standard error, or its start ending in "*"
     std::function<void()> check;
     std::vector<std::string> names;  // besides m.txt
   } cases[] = {
-      {"a private file of another owner",
-       [&] {
-         dir.WriteFile("private.3DD", OldContent);
-         return ::chmod((root / "private.3DD").c_str(), 0600) == 0 &&
-                ::chown((root / "private.3DD").c_str(), Nobody, Nobody) == 0;
-       },
-       "private.3DD",
-       {},
-       0,
-       "",
-       [&] {
-         struct stat info {};
-         ASSERT_EQ(::stat((root / "private.3DD").c_str(), &info), 0);
-         EXPECT_EQ(info.st_mode & 07777, 0600u);
-         EXPECT_EQ(info.st_uid, Nobody);
-         EXPECT_EQ(dir.ReadFile("private.3DD"), model);
-       },
-       {"private.3DD"}},
       {"a link",
        [&] {
          dir.WriteFile("real.3DD", OldContent);
@@ -99,59 +75,6 @@ TEST(Wire3ddOutputTest, BuildKeepsWhatTheOutputNameStandsFor) {
          EXPECT_EQ(dir.ReadFile("real.3DD"), model);
        },
        {"link.3DD", "real.3DD"}},
-      {"a link that leads nowhere",
-       [&] {
-         fs::create_symlink("made.3DD", root / "dangling.3DD");
-         return true;
-       },
-       "dangling.3DD",
-       {},
-       0,
-       "",
-       [&] {
-         EXPECT_EQ(Kind(root / "dangling.3DD"), S_IFLNK);
-         EXPECT_EQ(dir.ReadFile("made.3DD"), model);
-       },
-       {"dangling.3DD", "made.3DD"}},
-      {"a file with two names",
-       [&] {
-         dir.WriteFile("one.3DD", OldContent);
-         fs::create_hard_link(root / "one.3DD", root / "two.3DD");
-         return true;
-       },
-       "one.3DD",
-       {},
-       0,
-       "",
-       [&] {
-         EXPECT_EQ(dir.ReadFile("one.3DD"), model);
-         EXPECT_EQ(dir.ReadFile("two.3DD"), model);
-       },
-       {"one.3DD", "two.3DD"}},
-      {"a writable file in a folder that is not",
-       [&] {
-         fs::create_directory(root / "locked");
-         dir.WriteFile("locked/M.3DD", OldContent);
-         return ::chown((root / "locked/M.3DD").c_str(), Nobody, Nobody) == 0 &&
-                ::chmod((root / "locked").c_str(), 0555) == 0;
-       },
-       "locked/M.3DD",
-       {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"},
-       0,
-       "",
-       [&] {
-         EXPECT_EQ(dir.ReadFile("locked/M.3DD"), model);
-         ::chmod((root / "locked").c_str(), 0755);
-       },
-       {"locked", "locked/M.3DD"}},
-      {"a null device",
-       [&] { return ::mknod((root / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
-       "null",
-       {},
-       0,
-       "",
-       [&] { EXPECT_EQ(Kind(root / "null"), S_IFCHR); },
-       {"null"}},
       {"a full device",
        [&] { return ::mknod((root / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
        "full",
@@ -160,22 +83,6 @@ TEST(Wire3ddOutputTest, BuildKeepsWhatTheOutputNameStandsFor) {
        "wire3dd: full: could not be written in full: No space left on device\n",
        [&] { EXPECT_EQ(Kind(root / "full"), S_IFCHR); },
        {"full"}},
-      {"a pipe with a reader",
-       [&] {
-         if (::mkfifo((root / "pipe").c_str(), 0666) != 0) return false;
-         reader = std::thread([&] { piped = ReadAll(root / "pipe"); });
-         return true;
-       },
-       "pipe",
-       {},
-       0,
-       "",
-       [&] {
-         reader.join();
-         EXPECT_EQ(piped, model);
-         EXPECT_EQ(Kind(root / "pipe"), S_IFIFO);
-       },
-       {"pipe"}},
       {"a file on a disk with no room left",
        [&] {
          dir.WriteFile("M.3DD", OldContent);

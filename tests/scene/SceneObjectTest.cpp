@@ -3,8 +3,6 @@
 // loading and saving around the file body.
 #include "SceneObject.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -13,10 +11,8 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
-#include <thread>
 
 #include "Graph.h"
-#include "InChild.h"
 #include "SceneTesting.h"
 
 std::vector<LineCall> GraphRecorder::Lines;
@@ -204,10 +200,11 @@ TEST_F(SceneObjectTest, ASaveThatCannotBeWrittenInFullGives101AndLeavesTheOldFil
   EXPECT_EQ(Names(), std::vector<std::string>{"target.3dd"});
 }
 
-// Save over every kind of name: the name stays what it was (a file with its mode, owner and
-// other names, a link, a device, a pipe) and holds the saved model, or, where the save fails,
-// what it held before. Nothing else is left in the folder. Devices are made in the folder with
-// the numbers of the null and the full device; the machine's own are never written.
+// Save writes through the one safe replacement: a link stays a link and its file holds the saved
+// model, and a device that takes nothing gives 101. Every other kind of name is the
+// replacement's to keep (tests/platform/FileReplacementTest.cpp), and the codes of the record
+// file's failures are RecordFileTest's. The full device is made in the folder with the numbers
+// of the machine's; the machine's own is never written.
 TEST_F(SceneObjectTest, SaveKeepsWhatTheNameStandsFor) {
   WireObject reference(Path("reference"), 15);
   MakeCube(reference);
@@ -215,165 +212,38 @@ TEST_F(SceneObjectTest, SaveKeepsWhatTheNameStandsFor) {
   const std::vector<uint8_t> cube = ReadBytes("reference");
   ASSERT_EQ(cube.size(), 300u);
   const std::vector<uint8_t> old{0x81, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0};
-  const uid_t nobodyUid = NobodyUid();
-  const gid_t nobodyGid = NobodyGid();
   const auto kind = [&](const char* name) {
     struct stat info {};
     ::lstat(Path(name).c_str(), &info);
     return info.st_mode & S_IFMT;
   };
-  std::vector<uint8_t> piped;
-  std::thread reader;
 
   struct Case {
     const char* name;
     std::function<bool()> prepare;  // false: cannot be made here
     const char* target;
-    bool asNobody;     // without root's override of permissions
-    rlim_t sizeLimit;  // 0: none
     FileResult expected;
     std::function<void()> check;
     std::vector<std::string> names;
   } cases[] = {
-      {"a private file of another owner",
-       [&] {
-         WriteBytes("private.3dd", old);
-         return ::chmod(Path("private.3dd").c_str(), 0600) == 0 &&
-                ::chown(Path("private.3dd").c_str(), nobodyUid, nobodyGid) == 0;
-       },
-       "private.3dd",
-       false,
-       0,
-       FileOk,
-       [&] {
-         struct stat info {};
-         ASSERT_EQ(::stat(Path("private.3dd").c_str(), &info), 0);
-         EXPECT_EQ(info.st_mode & 07777, 0600u);
-         EXPECT_EQ(info.st_uid, nobodyUid);
-         EXPECT_EQ(info.st_gid, nobodyGid);
-         EXPECT_EQ(ReadBytes("private.3dd"), cube);
-       },
-       {"private.3dd"}},
       {"a link",
        [&] {
          WriteBytes("real.3dd", old);
          return ::symlink("real.3dd", Path("link.3dd").c_str()) == 0;
        },
        "link.3dd",
-       false,
-       0,
        FileOk,
        [&] {
          EXPECT_EQ(kind("link.3dd"), S_IFLNK);
          EXPECT_EQ(ReadBytes("real.3dd"), cube);
        },
        {"link.3dd", "real.3dd"}},
-      {"a link that leads nowhere",
-       [&] { return ::symlink("made.3dd", Path("dangling").c_str()) == 0; },
-       "dangling",
-       false,
-       0,
-       FileOk,
-       [&] {
-         EXPECT_EQ(kind("dangling"), S_IFLNK);
-         EXPECT_EQ(ReadBytes("made.3dd"), cube);
-       },
-       {"dangling", "made.3dd"}},
-      {"a file with two names",
-       [&] {
-         WriteBytes("one.3dd", old);
-         return ::link(Path("one.3dd").c_str(), Path("two.3dd").c_str()) == 0;
-       },
-       "one.3dd",
-       false,
-       0,
-       FileOk,
-       [&] { EXPECT_EQ(ReadBytes("two.3dd"), cube); },
-       {"one.3dd", "two.3dd"}},
-      {"a file with two names and no room for the model",
-       [&] {
-         WriteBytes("one.3dd", old);
-         return ::link(Path("one.3dd").c_str(), Path("two.3dd").c_str()) == 0;
-       },
-       "one.3dd",
-       false,
-       100,
-       WriteIncomplete,
-       [&] {
-         EXPECT_EQ(ReadBytes("one.3dd"), old);
-         EXPECT_EQ(ReadBytes("two.3dd"), old);
-       },
-       {"one.3dd", "two.3dd"}},
-      {"a writable file in a folder that is not",
-       [&] {
-         std::filesystem::create_directory(dir_ / "locked");
-         WriteBytes("locked/file.3dd", old);
-         return ::chmod(dir_.c_str(), 0777) == 0 &&
-                ::chown(Path("locked/file.3dd").c_str(), nobodyUid, nobodyGid) == 0 &&
-                ::chmod(Path("locked").c_str(), 0555) == 0;
-       },
-       "locked/file.3dd",
-       true,
-       0,
-       FileOk,
-       [&] {
-         EXPECT_EQ(ReadBytes("locked/file.3dd"), cube);
-         EXPECT_EQ(std::filesystem::directory_iterator(dir_ / "locked")->path().filename(),
-                   "file.3dd");
-         ::chmod(Path("locked").c_str(), 0755);
-       },
-       {"locked"}},
-      {"a null device",
-       [&] { return ::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
-       "null",
-       false,
-       0,
-       FileOk,
-       [&] { EXPECT_EQ(kind("null"), S_IFCHR); },
-       {"null"}},
       {"a full device",
        [&] { return ::mknod(Path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
        "full",
-       false,
-       0,
        WriteIncomplete,
        [&] { EXPECT_EQ(kind("full"), S_IFCHR); },
        {"full"}},
-      {"a pipe with a reader",
-       [&] {
-         if (::mkfifo(Path("pipe").c_str(), 0600) != 0) return false;
-         reader = std::thread([&] {
-           std::ifstream in(Path("pipe"), std::ios::binary);
-           piped.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-         });
-         return true;
-       },
-       "pipe",
-       false,
-       0,
-       FileOk,
-       [&] {
-         reader.join();
-         EXPECT_EQ(piped, cube);
-         EXPECT_EQ(kind("pipe"), S_IFIFO);
-       },
-       {"pipe"}},
-      {"a folder",
-       [&] { return std::filesystem::create_directory(dir_ / "folder"); },
-       "folder",
-       false,
-       0,
-       AccessDenied,
-       [] {},
-       {"folder"}},
-      {"a missing folder",
-       [] { return true; },
-       "missing/file.3dd",
-       false,
-       0,
-       PathNotFound,
-       [] {},
-       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -383,19 +253,9 @@ TEST_F(SceneObjectTest, SaveKeepsWhatTheNameStandsFor) {
       std::cout << "not made here: " << c.name << "\n";
       continue;
     }
-    const std::string target = Path(c.target);
-    const auto save = [&] {
-      WireObject object(target, 15);
-      MakeCube(object);
-      return static_cast<int>(object.Save());
-    };
-    const int result = !c.asNobody && c.sizeLimit == 0 ? save() : InChild([&] {
-      const rlimit limit{c.sizeLimit, c.sizeLimit};
-      if (c.sizeLimit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 254;
-      if (c.asNobody && !BecomeNobody()) return 254;
-      return save();
-    });
-    EXPECT_EQ(result, c.expected);
+    WireObject object(Path(c.target), 15);
+    MakeCube(object);
+    EXPECT_EQ(object.Save(), c.expected);
     c.check();
     EXPECT_EQ(Names(), c.names);
   }
