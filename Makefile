@@ -10,7 +10,7 @@ WEB_PORT ?= 8000
 # on the path does not look for.
 WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: run test bench fuzz longrun package web web-page serve build clean
+.PHONY: run test bench fuzz longrun package web web-page web-single serve build clean
 
 build:
 	@scripts/deps build
@@ -55,14 +55,19 @@ package:
 	@cmake --build build/package -j $(JOBS)
 	cd build/package && cpack -G DEB
 
-# The demo as a web page: build/web/index.html, wiredemo.js and wiredemo.wasm.
+# The demo as a web page: build/web/index.html, wiredemo.js, wiredemo.wasm and sw.js (and the
+# single file build/web-single/wiredemo.html).
 web:
 	@scripts/deps web
 	@$(MAKE) --no-print-directory web-page
 
 web-page:
-	@$(WEB_ENV) emcmake cmake -S . -B build/wasm -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_WEB_DIR=$(CURDIR)/build/web >/dev/null
+	@$(WEB_ENV) emcmake cmake -S . -B build/wasm -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_WEB_DIR=$(CURDIR)/build/web -DWIREDEMO_WEB_SINGLE=$(CURDIR)/build/web-single >/dev/null
 	@$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
+
+# The page as one file that opens from disk: build/web-single/wiredemo.html.
+web-single: web
+	@echo "The single-file page: build/web-single/wiredemo.html"
 
 # The page on http://127.0.0.1:WEB_PORT/ until Ctrl+C.
 serve: web

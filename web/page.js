@@ -33,6 +33,7 @@
   const fileButton = document.getElementById("files");
   const fullScreenButton = document.getElementById("fullscreen");
   const playButton = document.getElementById("play");
+  const loadingBar = document.getElementById("loading");
   const scalingButton = document.getElementById("scaling");
   const fitted = document.getElementById("fitted");
   const fittedContext = fitted.getContext("2d", { alpha: false });
@@ -336,15 +337,41 @@
     return ready;
   }
 
+  // The program's module, fetched (the page asked for it beside this script, so it is on its
+  // way already) with the loading bar following it; the single-file page carries it inside.
+  async function FetchProgram() {
+    if (typeof window.wiredemoProgram === "string") {
+      return Uint8Array.from(atob(window.wiredemoProgram), (c) => c.charCodeAt(0));
+    }
+    const response = await fetch("wiredemo.wasm", { credentials: "same-origin" });
+    if (!response.ok) throw new Error("wiredemo.wasm: " + response.status);
+    const length = Number(response.headers.get("Content-Length")) || 0;
+    if (!response.body || length === 0) return new Uint8Array(await response.arrayBuffer());
+    const parts = [];
+    let got = 0;
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      got += value.length;
+      loadingBar.value = Math.min(got / length, 1);
+    }
+    const bytes = new Uint8Array(got);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
   function Compiled() {
     if (!compiled) {
-      compiled = fetch("wiredemo.wasm", { credentials: "same-origin" })
-        .then((response) => {
-          if (!response.ok) throw new Error("wiredemo.wasm: " + response.status);
-          return response.arrayBuffer();
-        })
-        .then((bytes) => WebAssembly.compile(bytes));
-      compiled.catch(() => {
+      compiled = FetchProgram().then((bytes) => WebAssembly.compile(bytes));
+      compiled.then(() => {
+        loadingBar.hidden = true;
+      }, () => {
         compiled = null;
       });
     }
@@ -607,4 +634,10 @@
   }
 
   Start();
+
+  // Kept for a reload without the network, where the page is served (not from a file).
+  if ("serviceWorker" in navigator && location.protocol !== "file:" &&
+      typeof window.wiredemoProgram !== "string") {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
 })();

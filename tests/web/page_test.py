@@ -195,12 +195,55 @@ class PageTest(unittest.TestCase):
                 self.assertCanvasIs(
                     headless_screen(frames, shipped("OBJ1.3DD"), shipped("OBJ2.3DD")))
 
-    def test_the_page_needs_only_its_three_files(self):
+    def test_the_page_needs_only_its_own_files(self):
         self.site.requests.clear()
         self.open("?frames=3")
         self.ended()
-        self.assertEqual(sorted(set(self.site.requests)),
-                         ["/index.html?frames=3", "/wiredemo.js", "/wiredemo.wasm"])
+        # The service worker keeps the page's files, the site's address among them.
+        asked = set(self.site.requests)
+        self.assertLessEqual({"/index.html?frames=3", "/wiredemo.js", "/wiredemo.wasm"}, asked)
+        self.assertLessEqual(asked, {"/index.html?frames=3", "/wiredemo.js", "/wiredemo.wasm",
+                                     "/sw.js", "/index.html", "/"})
+        # The module is asked for beside the script, and the loading bar is gone.
+        self.assertEqual(self.browser.run("""
+            return [document.querySelector('link[rel="preload"]').getAttribute("href"),
+                    document.getElementById("loading").hidden];"""), ["wiredemo.wasm", True])
+
+    def test_the_page_reloads_without_the_network(self):
+        site = webharness.Site(webharness.page_folder())
+        try:
+            self.browser.open(site.url("index.html?frames=5"))
+            self.ended()
+            self.browser.driver.set_script_timeout(30)
+            kept = self.browser.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                (async () => {
+                  await navigator.serviceWorker.ready;
+                  for (;;) {
+                    const keys = await (await caches.open("wiredemo-page")).keys();
+                    if (keys.length >= 4) return keys.map((r) => new URL(r.url).pathname).sort();
+                    await new Promise((resolve) => setTimeout(resolve, 50));
+                  }
+                })().then(done);""")
+            self.assertEqual(kept, ["/", "/index.html", "/wiredemo.js", "/wiredemo.wasm"])
+            url = site.url("index.html?frames=5")
+        finally:
+            site.close()
+        # The server is gone: the page comes from what the service worker kept.
+        self.browser.open(url)
+        shown = self.ended()
+        self.assertEqual((shown["exitCode"], shown["frames"]), (0, 5))
+        self.assertTrue(self.browser.run(
+            'return performance.getEntriesByType("navigation")[0].workerStart > 0'),
+            "the page did not come through its service worker")
+        self.assertCanvasIs(headless_screen(5, shipped("OBJ1.3DD"), shipped("OBJ2.3DD")))
+
+    def test_the_single_file_opens_from_disk(self):
+        from urllib.parse import quote
+        self.browser.open("file://" + quote(webharness.single_page()) + "?frames=20")
+        shown = self.ended()
+        self.assertEqual((shown["exitCode"], shown["frames"], shown["console"]), (0, 20, ""))
+        self.assertCanvasIs(headless_screen(20, shipped("OBJ1.3DD"), shipped("OBJ2.3DD")))
 
     def test_a_key_a_click_and_a_tap_end_the_demo_but_shift_alone_does_not(self):
         from selenium.webdriver.common.action_chains import ActionChains

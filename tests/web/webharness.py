@@ -16,12 +16,20 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
 import serve  # noqa: E402  the handler of make serve
 
-PAGE_FILES = ("index.html", "wiredemo.js", "wiredemo.wasm")
+PAGE_FILES = ("index.html", "wiredemo.js", "wiredemo.wasm", "sw.js")
 SKIP = 77  # ctest's SKIP_RETURN_CODE for the page's tests
 
 
 class PageMissing(Exception):
     pass
+
+
+def single_page():
+    """The single-file page (make web-single), or PageMissing saying why it is not there."""
+    path = os.environ.get("WIREDEMO_WEB_SINGLE", "")
+    if path and os.path.isfile(path):
+        return path
+    raise PageMissing(f"the single-file page is not built at {path or '(WIREDEMO_WEB_SINGLE is not set)'}")
 
 
 def page_folder():
@@ -33,7 +41,7 @@ def page_folder():
 
 
 class Site:
-    """A folder of its own served on 127.0.0.1: the page's three files and whatever a test puts
+    """A folder of its own served on 127.0.0.1: the page's files and whatever a test puts
     beside them. Keeps the paths it was asked for."""
 
     def __init__(self, page):

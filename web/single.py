@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""The page as one file that opens from disk (make web-single): index.html with the script
+inside it and the program's module inside the script, as base64.
+
+Usage: web/single.py PAGE_FOLDER OUTPUT_HTML
+"""
+import base64
+import hashlib
+import os
+import re
+import sys
+
+
+def script_hash(body):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(body.encode()).digest()).decode() + "'"
+
+
+def main(arguments):
+    if len(arguments) != 2:
+        print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
+        return 2
+    folder, output = arguments
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        page = f.read()
+    with open(os.path.join(folder, "wiredemo.js"), encoding="utf-8") as f:
+        script = f.read()
+    with open(os.path.join(folder, "wiredemo.wasm"), "rb") as f:
+        program = base64.b64encode(f.read()).decode()
+
+    carried = f'window.wiredemoProgram = "{program}";'
+    # Nothing ends the inline script early: the module is base64, and the script's own text
+    # has no closing tag in it.
+    assert "</script" not in script.lower()
+    tag = '<script src="wiredemo.js"></script>'
+    preload = re.compile(r'<link rel="preload" href="wiredemo\.wasm"[^>]*>\n?')
+    if tag not in page or not preload.search(page):
+        print(f"single: {folder}/index.html is not the page this script knows", file=sys.stderr)
+        return 1
+    page = preload.sub("", page)
+    page = page.replace(tag, f"<script>{carried}</script>\n<script>{script}</script>")
+    # The inline scripts are allowed by their hashes, and nothing else is.
+    page = page.replace("script-src 'self'",
+                        f"script-src {script_hash(carried)} {script_hash(script)}")
+    os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
+    temporary = output + ".part"
+    with open(temporary, "w", encoding="utf-8") as f:
+        f.write(page)
+    os.replace(temporary, output)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
