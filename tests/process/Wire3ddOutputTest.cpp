@@ -175,6 +175,29 @@ TEST(Wire3ddOutputTest, StandardStreamsStandForADash) {
   EXPECT_EQ(result.ShellStatus(), 0) << result.Describe();
   EXPECT_EQ(result.Out, model);
 
+  // Standard output opened on an input by the shell is refused as the input's own name is,
+  // and the input is left as it was; the same file as standard input too.
+  const struct {
+    const char* command;
+    const char* err;
+  } overInputs[] = {
+      {" build m.txt -o - 1<>m.txt",
+       "wire3dd: standard output: is also an input (m.txt); write the output to another file\n"},
+      {" build - -o - <m.txt 1<>m.txt",
+       "wire3dd: standard output: is also an input (standard input); write the output to "
+       "another file\n"},
+  };
+  for (const auto& c : overInputs) {
+    SCOPED_TRACE(c.command);
+    RunOptions over;
+    over.Args = {"/bin/sh", "-c", std::string(WIREDEMO_TOOL) + c.command};
+    over.Directory = dir.Path();
+    const RunResult refused = RunProgram(over);
+    EXPECT_EQ(refused.ShellStatus(), 1) << refused.Describe();
+    EXPECT_EQ(refused.Err, c.err);
+    EXPECT_EQ(dir.ReadFile("m.txt"), ModelText);
+  }
+
   // info reads a pipe once and judges those bytes.
   RunOptions info;
   info.Args = {WIREDEMO_TOOL, "info", "-"};

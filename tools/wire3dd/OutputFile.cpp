@@ -42,6 +42,19 @@ std::string ReasonNotWritten(int error) {
   return std::string("could not be written: ") + std::strerror(error);
 }
 
+// Written over, an input would be lost before it was read in full, or at all.
+bool IsAnInput(const std::optional<FileIdentity>& output, const std::vector<std::string>& inputs,
+               std::string& error) {
+  if (!output) return false;
+  for (const std::string& input : inputs) {
+    if (InputIdentity(input) == output) {
+      error = "is also an input (" + ShownInput(input) + "); write the output to another file";
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {}
@@ -57,19 +70,13 @@ bool OutputFile::Open(std::string& error, const std::vector<std::string>& inputs
       error = "is a terminal; the output is binary, so send it to a file or a pipe";
       return false;
     }
+    // A file opened for writing by the shell (1<>m.txt) is written over as any named one.
+    if (IsAnInput(StandardOutputIdentity(), inputs, error)) return false;
     const int opened = replacement_.OpenStandardOutput();
     if (opened != 0) error = ReasonNotOpened(target_, opened);
     return opened == 0;
   }
-  // Written over, an input would be lost before it was read in full, or at all.
-  if (const auto output = RegularFileIdentity(target_)) {
-    for (const std::string& input : inputs) {
-      if (InputIdentity(input) == output) {
-        error = "is also an input (" + ShownInput(input) + "); write the output to another file";
-        return false;
-      }
-    }
-  }
+  if (IsAnInput(RegularFileIdentity(target_), inputs, error)) return false;
   const int opened = replacement_.Open(target_);
   if (opened != 0) error = ReasonNotOpened(target_, opened);
   return opened == 0;

@@ -19,8 +19,9 @@ class OutputFile {
 
   // Starts the output. False, with the reason in one line, for a folder, a folder on the way
   // that does not exist, a name that may not be written, a target that is one of the
-  // command's `inputs` (the same file by any name or link), and standard output on a
-  // terminal, where the binary output would only garble the screen.
+  // command's `inputs` (the same file by any name or link; for "-", the file standard output
+  // was opened on), and standard output on a terminal, where the binary output would only
+  // garble the screen.
   bool Open(std::string& error, const std::vector<std::string>& inputs = {});
 
   // For writers made for stdio streams; nullptr before Open.
