@@ -174,6 +174,34 @@ int FollowLinks(const std::string& name, std::string& path, bool& exists, struct
   return ELOOP;
 }
 
+// Links a stranger may have planted: a symbolic link in a sticky folder that anyone may write
+// to, owned neither by the writer nor by the folder's owner, anywhere on the chain of links
+// the name leads through. Each link is judged where it lies, as the system's protection does.
+bool ChainHasStrangersLink(const std::string& name) {
+  std::string path = name;
+  std::string link(4096, '\0');
+  for (int hop = 0; hop <= 40; ++hop) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0 &&
+        (folderInfo.st_mode & S_IWOTH) != 0 && info.st_uid != ::geteuid() &&
+        info.st_uid != folderInfo.st_uid) {
+      return true;
+    }
+    const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<size_t>(length) >= link.size()) return false;
+    const std::string target(link.data(), static_cast<size_t>(length));
+    path = target[0] == '/' || slash == std::string::npos ? target
+                                                          : path.substr(0, slash + 1) + target;
+  }
+  return false;
+}
+
 void SplitName(const std::string& path, std::string& folder, std::string& leaf) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) {
@@ -264,6 +292,11 @@ int FileReplacement::Open(const std::string& name) {
   Abandon();
   if (name.empty() || name.find('\0') != std::string::npos) return ENOENT;
   PrepareProcess();
+  refusal_ = LinkRefusal::None;
+  if (ChainHasStrangersLink(name)) {
+    refusal_ = LinkRefusal::StrangersLink;
+    return EACCES;
+  }
 
   // The system's own view first: links it makes up as it goes (those of /proc, behind
   // /dev/stdout) lead to pipes and terminals that no name spells out.
@@ -294,7 +327,15 @@ int FileReplacement::Open(const std::string& name) {
     const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (probe < 0) return errno;
     ::close(probe);
-    if (old.Info.st_nlink > 1) return OpenInPlace(path);
+    if (old.Info.st_nlink > 1) {
+      // Another name of a file that is not the writer's may be a stranger's, made to have it
+      // written over.
+      if (old.Info.st_uid != ::geteuid()) {
+        refusal_ = LinkRefusal::StrangersHardLink;
+        return EACCES;
+      }
+      return OpenInPlace(path);
+    }
   }
   bool inPlace = false;
   const int error = OpenBeside(folder, leaf, exists ? &old : nullptr, inPlace);

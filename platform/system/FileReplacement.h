@@ -45,9 +45,16 @@ std::optional<FileIdentity> StandardOutputIdentity();
 // size limit fails the write (EFBIG) instead of ending the process in the middle of it. A
 // process killed outright (SIGKILL) can leave a temporary file, or a file written in place
 // half-way.
+//
+// Links are followed only as a system that protects them would (fs.protected_symlinks and
+// fs.protected_hardlinks), also where it does not: a symbolic link in a folder anyone may
+// write to and only owners may delete from (/tmp) is refused unless it belongs to the writer
+// or to the folder's owner, and a file with several names that the writer does not own is not
+// written through them. Open then gives EACCES, and Refusal says which it was.
 class FileReplacement {
  public:
   enum class Way { Closed, Beside, InPlace, Straight };
+  enum class LinkRefusal { None, StrangersLink, StrangersHardLink };
 
   FileReplacement() = default;
   FileReplacement(const FileReplacement&) = delete;
@@ -76,6 +83,8 @@ class FileReplacement {
   // The error of the write that failed, 0 while none has.
   int WriteError() const { return failed_; }
   Way HowWritten() const { return way_; }
+  // Why the last Open refused the name as a protected system would, None when it did not.
+  LinkRefusal Refusal() const { return refusal_; }
   bool IsOpen() const { return way_ != Way::Closed; }
 
  private:
@@ -85,6 +94,7 @@ class FileReplacement {
   int backupFd_ = -1;
   bool ownsFd_ = true;
   int failed_ = 0;
+  LinkRefusal refusal_ = LinkRefusal::None;
   int64_t written_ = 0;
   int slot_ = -1;
   std::FILE* stream_ = nullptr;

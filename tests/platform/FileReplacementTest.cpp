@@ -390,6 +390,77 @@ TEST_F(FileReplacementTest, NamesThatCannotBeWrittenAreRefusedBeforeAnythingIsMa
   EXPECT_EQ(Names(), (std::vector<std::string>{"file", "folder"}));
 }
 
+// Links a stranger may plant in a folder anyone may write to are not written through, as a
+// system that protects links would refuse them; the writer's own and the folder owner's are.
+TEST_F(FileReplacementTest, LinksAreFollowedOnlyAsProtectedLinksWouldBe) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of another user can be made only by root";
+  using Refusal = FileReplacement::LinkRefusal;
+  // Sticky and open to all, owned by root, and one owned by nobody; and one not sticky.
+  for (const char* folder : {"pub", "nobodys", "plain"}) fs::create_directory(Path(folder));
+  ASSERT_EQ(::chmod(Path("pub").c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(Path("nobodys").c_str(), 01777), 0);
+  ASSERT_EQ(::chown(Path("nobodys").c_str(), NobodyUid(), NobodyGid()), 0);
+  ASSERT_EQ(::chmod(Path("plain").c_str(), 0777), 0);
+  const auto link = [&](const std::string& name, const std::string& to, bool byNobody) {
+    ASSERT_EQ(::symlink(to.c_str(), Path(name).c_str()), 0);
+    if (byNobody) {
+      ASSERT_EQ(::lchown(Path(name).c_str(), NobodyUid(), NobodyGid()), 0);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* output;
+    Refusal refusal;
+  } cases[] = {
+      {"a stranger's link in a sticky folder", [&] { link("pub/out", "../victim", true); },
+       "pub/out", Refusal::StrangersLink},
+      {"a stranger's link that leads nowhere", [&] { link("pub/out", "../made", true); }, "pub/out",
+       Refusal::StrangersLink},
+      {"a stranger's link further on the chain",
+       [&] {
+         link("pub/far", "../victim", true);
+         link("mine", "pub/far", false);
+       },
+       "mine", Refusal::StrangersLink},
+      {"the writer's own link", [&] { link("pub/out", "../victim", false); }, "pub/out",
+       Refusal::None},
+      {"the folder owner's link", [&] { link("nobodys/out", "../victim", true); }, "nobodys/out",
+       Refusal::None},
+      {"a stranger's link in a folder that is not sticky",
+       [&] { link("plain/out", "../victim", true); }, "plain/out", Refusal::None},
+      {"another name of a stranger's file",
+       [&] {
+         ASSERT_EQ(::chown(Path("victim").c_str(), NobodyUid(), NobodyGid()), 0);
+         ASSERT_EQ(::link(Path("victim").c_str(), Path("pub/out").c_str()), 0);
+       },
+       "pub/out", Refusal::StrangersHardLink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name :
+         {"victim", "made", "mine", "pub/out", "pub/far", "nobodys/out", "plain/out"}) {
+      ::unlink(Path(name).c_str());
+    }
+    Write("victim", OldContent);
+    c.make();
+    FileReplacement out;
+    const int opened = out.Open(Path(c.output));
+    EXPECT_EQ(out.Refusal(), c.refusal);
+    if (c.refusal != Refusal::None) {
+      EXPECT_EQ(opened, EACCES);
+      EXPECT_EQ(Read("victim"), OldContent);
+      EXPECT_FALSE(fs::exists(Path("made")));
+      continue;
+    }
+    ASSERT_EQ(opened, 0);
+    ASSERT_EQ(out.Write(NewContent.data(), NewContent.size()), 0);
+    ASSERT_EQ(out.Commit(), 0);
+    EXPECT_EQ(Read("victim"), NewContent);
+    EXPECT_TRUE(fs::is_symlink(Path(c.output)));
+  }
+}
+
 TEST_F(FileReplacementTest, AReplacementNotCommittedLeavesTheOldContent) {
   Write("single", OldContent);
   Write("linked", OldContent);

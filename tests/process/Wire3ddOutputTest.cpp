@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "InChild.h"
 #include "Wire3ddRun.h"
 
 namespace {
@@ -105,6 +106,21 @@ TEST(Wire3ddOutputTest, BuildKeepsWhatTheOutputNameStandsFor) {
        "wire3dd: text.link: is also an input (m.txt); write the output to another file\n",
        [&] { EXPECT_EQ(dir.ReadFile("m.txt"), ModelText); },
        {"text.link"}},
+      {"another user's link in a folder anyone may write to",
+       [&] {
+         if (::geteuid() != 0 || !fs::create_directory(root / "pub")) return false;
+         fs::permissions(root / "pub", fs::perms::all | fs::perms::sticky_bit);
+         dir.WriteFile("victim", OldContent);
+         fs::create_symlink("../victim", root / "pub/M.3DD");
+         return ::lchown((root / "pub/M.3DD").c_str(), NobodyUid(), NobodyGid()) == 0;
+       },
+       "pub/M.3DD",
+       {},
+       1,
+       "wire3dd: pub/M.3DD: cannot be written: it is a link of another user in a folder that "
+       "anyone may write to, which is not followed\n",
+       [&] { EXPECT_EQ(dir.ReadFile("victim"), OldContent); },
+       {"pub", "pub/M.3DD", "victim"}},
       {"a folder",
        [&] { return fs::create_directory(root / "folder"); },
        "folder",

@@ -78,7 +78,21 @@ bool OutputFile::Open(std::string& error, const std::vector<std::string>& inputs
   }
   if (IsAnInput(RegularFileIdentity(target_), inputs, error)) return false;
   const int opened = replacement_.Open(target_);
-  if (opened != 0) error = ReasonNotOpened(target_, opened);
+  switch (opened == 0 ? FileReplacement::LinkRefusal::None : replacement_.Refusal()) {
+    case FileReplacement::LinkRefusal::StrangersLink:
+      error =
+          "cannot be written: it is a link of another user in a folder that anyone may write "
+          "to, which is not followed";
+      break;
+    case FileReplacement::LinkRefusal::StrangersHardLink:
+      error =
+          "cannot be written: it is another name of a file of another user, which is not "
+          "written through it";
+      break;
+    case FileReplacement::LinkRefusal::None:
+      if (opened != 0) error = ReasonNotOpened(target_, opened);
+      break;
+  }
   return opened == 0;
 }
 
