@@ -18,6 +18,7 @@
 
 #include "Float48.h"
 #include "Graph.h"
+#include "Projection.h"
 #include "Scene.h"
 #include "Start.h"
 
@@ -156,6 +157,136 @@ BENCHMARK(BM_ModelFrame)
     ->Args({10, 20})
     ->Args({20, 40})
     ->Args({40, 70});
+
+// The vertices of the demo's frames: both shipped models projected with the matrices of a
+// whole turn, 360 frames. One item is one frame's vertices of both objects.
+struct TurnOfMatrices {
+  std::vector<TransformMatrix> First, Second;
+  const WireObject* Object1 = nullptr;
+  const WireObject* Object2 = nullptr;
+};
+
+const TurnOfMatrices& DemoTurn() {
+  static DemoScene scene(WIREDEMO_DATA "/OBJ1.3DD", WIREDEMO_DATA "/OBJ2.3DD", MaxColor);
+  static const TurnOfMatrices turn = [] {
+    StartHeadless();
+    TurnOfMatrices taken;
+    if (scene.SetUp() != FileOk) return taken;
+    for (int frame = 0; frame < 360; ++frame) {
+      scene.Turn();
+      taken.First.push_back(scene.Object1.Transform);
+      taken.Second.push_back(scene.Object2.Transform);
+    }
+    taken.Object1 = &scene.Object1;
+    taken.Object2 = &scene.Object2;
+    return taken;
+  }();
+  return turn;
+}
+
+// As the frame projects them: mapped and projected in doubles, filtered, the exact path where
+// the filter cannot decide; the counter is the share of vertices that took it over the turn.
+void BM_FrameVertices(benchmark::State& state) {
+  const TurnOfMatrices& turn = DemoTurn();
+  if (turn.Object1 == nullptr) {
+    state.SkipWithError("the shipped models do not load");
+    return;
+  }
+  std::array<ScreenPoint, MaxVertices> out{};
+  size_t frame = 0;
+  double exact = 0, vertices = 0;
+  for (auto _ : state) {
+    for (const WireObject* object : {turn.Object1, turn.Object2}) {
+      const TransformMatrix& m = object == turn.Object1 ? turn.First[frame] : turn.Second[frame];
+      exact += MapAndProjectPoints(m, object->Vertices.data(), object->VertexCount, out.data());
+      vertices += object->VertexCount;
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
+    frame = (frame + 1) % turn.First.size();
+  }
+  state.counters["exact_share"] = exact / vertices;
+  state.counters["exact_count"] = exact;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameVertices)->Name("FrameVertices/filtered");
+
+// The same pipeline with every number a double from the start and each offset rounded as it
+// comes: the floor of what mapping and projecting the vertices can cost.
+void BM_FrameVerticesInDoubles(benchmark::State& state) {
+  const TurnOfMatrices& turn = DemoTurn();
+  if (turn.Object1 == nullptr) {
+    state.SkipWithError("the shipped models do not load");
+    return;
+  }
+  const auto d = [](Float48 v) { return static_cast<double>(v.ToLongDouble()); };
+  struct Model {
+    std::vector<std::array<double, 3>> Vertices;
+    std::vector<std::array<double, 12>> Matrices;
+  };
+  std::array<Model, 2> models;
+  for (int o = 0; o < 2; ++o) {
+    const WireObject& object = o == 0 ? *turn.Object1 : *turn.Object2;
+    for (int i = 0; i < object.VertexCount; ++i) {
+      const Point3D& p = object.Vertices[static_cast<size_t>(i)];
+      models[static_cast<size_t>(o)].Vertices.push_back({d(p.X), d(p.Y), d(p.Z)});
+    }
+    for (const TransformMatrix& m : o == 0 ? turn.First : turn.Second) {
+      std::array<double, 12> entries{};
+      for (size_t e = 0; e < 12; ++e) entries[e] = d(m.M[e]);
+      models[static_cast<size_t>(o)].Matrices.push_back(entries);
+    }
+  }
+  const double kx = d(Float48(MaxX) / ViewWidth), ky = d(Float48(MaxY) / ViewWidth);
+  const int centreX = MaxX / 2, centreY = MaxY / 2;
+  std::array<ScreenPoint, MaxVertices> out{};
+  size_t frame = 0;
+  for (auto _ : state) {
+    for (const Model& model : models) {
+      const std::array<double, 12>& m = model.Matrices[frame];
+      size_t i = 0;
+      for (const auto& [x, y, z] : model.Vertices) {
+        const double mx = ((x * m[0] + y * m[3]) + z * m[6]) + m[9];
+        const double my = ((x * m[1] + y * m[4]) + z * m[7]) + m[10];
+        const double mz = ((x * m[2] + y * m[5]) + z * m[8]) + m[11];
+        const double f = 500 / (500 - mz);
+        out[i++] = {
+            static_cast<int16_t>(centreX + static_cast<int>(std::floor(f * mx * kx + 0.5))),
+            static_cast<int16_t>(centreY + static_cast<int>(std::floor(-my * f * ky + 0.5)))};
+      }
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
+    frame = (frame + 1) % turn.First.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameVerticesInDoubles)->Name("FrameVertices/double");
+
+// The exact path alone, as the frame projected before: every operation rounded as the format
+// rounds, two points at a time (TransformPoints, ProjectPoints).
+void BM_FrameVerticesExactly(benchmark::State& state) {
+  const TurnOfMatrices& turn = DemoTurn();
+  if (turn.Object1 == nullptr) {
+    state.SkipWithError("the shipped models do not load");
+    return;
+  }
+  std::array<Point3D, MaxVertices> mapped{};
+  std::array<ScreenPoint, MaxVertices> out{};
+  size_t frame = 0;
+  for (auto _ : state) {
+    for (const WireObject* object : {turn.Object1, turn.Object2}) {
+      const TransformMatrix& m = object == turn.Object1 ? turn.First[frame] : turn.Second[frame];
+      m.TransformPoints(object->Vertices.data(), object->VertexCount, mapped.data());
+      ProjectPoints(mapped.data(), object->VertexCount, out.data());
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
+    frame = (frame + 1) % turn.First.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameVerticesExactly)->Name("FrameVertices/Float48 operations");
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 // ProjectPoint and the screen limits it reads.
 #include "Projection.h"
 
+#include <array>
+#include <cmath>
+#include <cstring>
+
 #include "Float48Lanes.h"
 
 uint16_t MaxX = 0;
@@ -87,4 +91,134 @@ void ProjectPoints(const Point3D* points, int count, ScreenPoint* out) {
     }
   }
   if (i < count) out[i] = Project(points[i], k);
+}
+
+namespace {
+
+// Numbers of magnitude 2^-60 to 2^60, or zero, as entries, coordinates and constants: no
+// product, sum or quotient of the mapping and the projection then goes above the format's
+// range, and the only results below it are sums and products that the format flushes to zero,
+// each off by less than 2^-128, which AbsoluteSlack covers; every other error is relative to
+// the operands.
+constexpr int FilterLow = -60, FilterHigh = 60;
+constexpr double AbsoluteSlack = 0x1p-100;
+
+bool Filterable(Float48 value) {
+  const int exponent = value.Exponent();
+  return exponent == 0 ||
+         (exponent >= Float48::Bias + FilterLow && exponent <= Float48::Bias + FilterHigh);
+}
+
+// The double equal to a filterable number.
+double AsDouble(Float48 value) {
+  if (value.IsZero()) return 0;
+  const uint64_t bits = (uint64_t(value.Exponent() - Float48::Bias + 1023) << 52) |
+                        (value.Fraction() << 13) | (uint64_t{value.Negative()} << 63);
+  double result;
+  std::memcpy(&result, &bits, sizeof result);
+  return result;
+}
+
+// How far a Float48 result and the double result of the same operations on the same numbers
+// can lie apart, as shares of the operands' sizes. A Float48 operation is off the exact result
+// by half a unit of its 40 bits at most, 2^-40 of it; a sum also drops the bits of the smaller
+// operand 8 below the larger's last place (2^-47 of the larger), or keeps the larger alone
+// when the smaller is below 2^-40 of it: within 2^-39 of the operands' sizes in all. A
+// double's is 2^-53. A column of the mapping passes through a product and three sums, so its
+// two results lie within 4 (2^-39 + 2^-53) of the sum of its terms' sizes, and a twofold
+// margin covers the second-order terms and the doubles that work the bounds out.
+constexpr double ColumnShare = 0x1p-36;
+// One operation more on either side: 2 (2^-39 + 2^-53), with the same margin.
+constexpr double OperationShare = 0x1p-37;
+// Rounds the offsets decide alone below this size: Round saturates at 2^31.
+constexpr double LargestDecided = 0x1p30;
+// Added to and taken from a double below 2^51, it leaves the nearest integer.
+constexpr double NearestInteger = 0x1.8p52;
+
+// Round of a Float48 that lies within error of value: the nearest integer, where every number
+// there rounds to it, that is where no half lies within the error and Round does not
+// saturate. False where it does not decide.
+bool RoundDecided(double value, double error, double& rounded) {
+  rounded = (value + NearestInteger) - NearestInteger;
+  return std::fabs(value) + error < LargestDecided && 0.5 - std::fabs(value - rounded) > error;
+}
+
+struct Column {
+  double Value;
+  double Size;  // the sum of its terms' magnitudes
+};
+
+Column MapColumn(const double* m, int c, double x, double y, double z) {
+  const double a = x * m[c], b = y * m[3 + c], d = z * m[6 + c];
+  return {((a + b) + d) + m[9 + c],
+          ((std::fabs(a) + std::fabs(b)) + std::fabs(d)) + std::fabs(m[9 + c])};
+}
+
+// The filter for one point: its two offsets, rounded, and whether the bound decides both.
+bool FilteredOffsets(const double* m, double kx, double ky, const Point3D& p, double& roundX,
+                     double& roundY) {
+  const double x = AsDouble(p.X), y = AsDouble(p.Y), z = AsDouble(p.Z);
+  const Column mappedX = MapColumn(m, 0, x, y, z);
+  const Column mappedY = MapColumn(m, 1, x, y, z);
+  const Column mappedZ = MapColumn(m, 2, x, y, z);
+  const double errorX = mappedX.Size * ColumnShare + AbsoluteSlack;
+  const double errorY = mappedY.Size * ColumnShare + AbsoluteSlack;
+  const double errorZ = mappedZ.Size * ColumnShare + AbsoluteSlack;
+  // f = 500 / (500 - z): the divisor's error, and the factor's as a share of it, which grows
+  // as the divisor shrinks; near the eye plane the exact path decides.
+  const double divisor = 500 - mappedZ.Value;
+  const double divisorError = errorZ + (500 + std::fabs(mappedZ.Value) + errorZ) * OperationShare;
+  const bool clearOfEye = divisorError * 1024 < std::fabs(divisor);
+  const double f = 500 / divisor;
+  const double factorShare = divisorError / std::fabs(divisor) * 1.01 + OperationShare;
+  const double size = std::fabs(f);
+  // (f x) kx and ((-y) f) ky: each product's error from its operands' and its own.
+  const double fx = f * mappedX.Value, fy = -mappedY.Value * f;
+  const double fxError = size * (factorShare * (std::fabs(mappedX.Value) + errorX) + errorX) +
+                         std::fabs(fx) * OperationShare;
+  const double fyError = size * (factorShare * (std::fabs(mappedY.Value) + errorY) + errorY) +
+                         std::fabs(fy) * OperationShare;
+  const double offsetX = fx * kx, offsetY = fy * ky;
+  const double offsetXError =
+      std::fabs(kx) * fxError + std::fabs(offsetX) * OperationShare + AbsoluteSlack;
+  const double offsetYError =
+      std::fabs(ky) * fyError + std::fabs(offsetY) * OperationShare + AbsoluteSlack;
+  const bool decidedX = RoundDecided(offsetX, offsetXError, roundX);
+  const bool decidedY = RoundDecided(offsetY, offsetYError, roundY);
+  return clearOfEye & decidedX & decidedY;
+}
+
+}  // namespace
+
+int MapAndProjectPoints(const TransformMatrix& matrix, const Point3D* points, int count,
+                        ScreenPoint* out) {
+  const ScreenScale& k = CurrentScale();
+  const auto exactly = [&](const Point3D& p) { return Project(matrix.TransformPoint(p), k); };
+  bool filterable = Filterable(k.X) && Filterable(k.Y);
+  std::array<double, 12> m{};
+  for (size_t e = 0; e < m.size(); ++e) {
+    filterable = filterable && Filterable(matrix.M[e]);
+    m[e] = AsDouble(matrix.M[e]);
+  }
+  if (!filterable) {
+    for (int i = 0; i < count; ++i) out[i] = exactly(points[i]);
+    return count;
+  }
+  const double kx = AsDouble(k.X), ky = AsDouble(k.Y);
+  const uint32_t centreX = MaxX / 2u, centreY = MaxY / 2u;
+  int worked = 0;
+  for (int i = 0; i < count; ++i) {
+    const Point3D& p = points[i];
+    double roundX = 0, roundY = 0;
+    if (Filterable(p.X) & Filterable(p.Y) & Filterable(p.Z) &
+        FilteredOffsets(m.data(), kx, ky, p, roundX, roundY)) {
+      const auto sumX = centreX + static_cast<uint32_t>(static_cast<int32_t>(roundX));
+      const auto sumY = centreY + static_cast<uint32_t>(static_cast<int32_t>(roundY));
+      out[i] = {Low16(static_cast<int32_t>(sumX)), Low16(static_cast<int32_t>(sumY))};
+    } else {
+      out[i] = exactly(p);
+      ++worked;
+    }
+  }
+  return worked;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Geometry.h"
+#include "TransformMatrix.h"
 
 // The screen limits, stored once by start-up; ProjectPoint reads them.
 extern uint16_t MaxX;
@@ -17,3 +18,10 @@ extern uint16_t MaxY;
 ScreenPoint ProjectPoint(const Point3D& p);
 // ProjectPoint of each of count points, the same bits, two points at a time.
 void ProjectPoints(const Point3D* points, int count, ScreenPoint* out);
+// ProjectPoint(matrix.TransformPoint(p)) of each of count points, the same bits. Each point is
+// mapped and projected in doubles with a bound on how far the double and the Float48 result
+// can lie apart; only a coordinate within that bound of a half pixel, a point near the eye
+// plane or outside the range the bound holds for, is worked out by the Float48 operators.
+// Returns how many points were.
+int MapAndProjectPoints(const TransformMatrix& matrix, const Point3D* points, int count,
+                        ScreenPoint* out);

@@ -20,10 +20,7 @@ int WireObject::EdgesInUse() const {
 }
 
 void WireObject::Project() {
-  const int vertices = VerticesInUse();
-  std::array<Point3D, MaxVertices> mapped;
-  Transform.TransformPoints(Vertices.data(), vertices, mapped.data());
-  ProjectPoints(mapped.data(), vertices, ScreenPoints.data());
+  MapAndProjectPoints(Transform, Vertices.data(), VerticesInUse(), ScreenPoints.data());
   Projected = true;
 }
 

@@ -491,4 +491,166 @@ TEST_F(TransformExactTest, ManyPointsProjectedAtOnceMatchOnePointAtATimeAtTheEdg
   EXPECT_EQ(mismatches_, 0);
 }
 
+// What MapAndProjectPoints would give without its bound: the same operations in doubles,
+// each offset rounded as it comes.
+ScreenPoint InDoublesAlone(const Matrix& m, const Point3D& p, uint16_t maxX, uint16_t maxY) {
+  const auto d = [](Float48 v) { return static_cast<double>(v.ToLongDouble()); };
+  const double x = d(p.X), y = d(p.Y), z = d(p.Z);
+  const auto column = [&](int c) {
+    return ((x * d(m[c]) + y * d(m[3 + c])) + z * d(m[6 + c])) + d(m[9 + c]);
+  };
+  const double f = 500 / (500 - column(2));
+  const double kx = d(Float48(maxX) / ViewWidth), ky = d(Float48(maxY) / ViewWidth);
+  const auto round = [](double v) { return static_cast<int32_t>(std::floor(v + 0.5)); };
+  return {Low16(maxX / 2 + round((f * column(0)) * kx)),
+          Low16(maxY / 2 + round((-column(1) * f) * ky))};
+}
+
+// A matrix as the demo's are: stretched, moved a little and turned about two axes.
+TransformMatrix DemoLike(Values& values) {
+  TransformMatrix m;
+  m.Scale(Float48(3) / Float48(2), Float48(17) / Float48(10), Float48(3) / Float48(2));
+  m.Translate(values.Any(-4, 2), values.Any(-4, 2), values.Any(-4, 2));
+  m.RotateX(values.Below(360));
+  m.RotateY(values.Below(360));
+  return m;
+}
+
+// The filter against the exact path, point for point, and where it must fall back to it: on
+// the demo's kind of turns (never), on points whose offset lies on or around a half pixel
+// (on the halves always, around them where the bound cannot tell), and at the edges where the
+// bound does not hold (out of range, the eye plane, the ends of 32 bits).
+TEST_F(TransformExactTest, MappedAndProjectedInDoublesMatchTheExactPath) {
+  Values values(0x66696C74);
+  EdgeValues edges(0x656467);
+  struct Found {
+    TransformMatrix matrix;
+    std::vector<Point3D> points;
+  };
+  // Points near halves: for a matrix and a half h, the x (or y) that puts the offset on h
+  // exactly, worked out in long double, then the Float48 numbers around it, one unit of the
+  // last place apart.
+  // With a large translation the coordinate that puts the offset on a half is large too, and
+  // the terms of the sum cancel down to a small coordinate: its errors are largest there.
+  const auto nearHalves = [&](bool demoLike, bool cancelling) {
+    Found found{demoLike ? DemoLike(values) : TransformMatrix{}, {}};
+    if (!demoLike) found.matrix.M = values.Entries(-3, 1);
+    if (cancelling)
+      found.matrix.Translate(values.Any(10, 16), values.Any(10, 16), values.Any(6, 12));
+    const auto L = [](Float48 v) { return v.ToLongDouble(); };
+    const Matrix& m = found.matrix.M;
+    const long double kx = L(Float48(639) / ViewWidth), ky = L(Float48(479) / ViewWidth);
+    const bool alongX = values.Below(2) == 0;
+    const Float48 other = values.Any(-2, 7), z = values.Any(-2, 7);
+    const long double h = values.Below(400) - 200 + 0.5L;
+    long double guess;
+    if (alongX) {  // y = other
+      const long double a = L(other) * L(m[3]) + L(z) * L(m[6]) + L(m[9]);
+      const long double b = L(other) * L(m[5]) + L(z) * L(m[8]) + L(m[11]);
+      guess = (h * (500 - b) - 500 * a * kx) / (500 * L(m[0]) * kx + h * L(m[2]));
+    } else {  // x = other
+      const long double c = L(other) * L(m[1]) + L(z) * L(m[7]) + L(m[10]);
+      const long double b = L(other) * L(m[2]) + L(z) * L(m[8]) + L(m[11]);
+      guess = (h * (500 - b) + 500 * c * ky) / (h * L(m[5]) - 500 * L(m[4]) * ky);
+    }
+    const Float48 centre = Float48::FromLongDouble(guess);
+    for (int64_t step = -24; step <= 24; ++step) {
+      const Float48 u = Float48::FromParts(centre.Negative(), centre.Exponent(),
+                                           (centre.Fraction() + step) & Float48::FractionMask);
+      found.points.push_back(alongX ? Point3D{u, other, z} : Point3D{other, u, z});
+    }
+    return found;
+  };
+  struct Case {
+    const char* name;
+    std::function<Found()> make;
+    bool mustFallBack;  // at least once over the rounds; never where false
+  };
+  const Case cases[] = {
+      {"the demo's kind of turns",
+       [&] {
+         Found found{DemoLike(values), {}};
+         for (int i = 0; i < 40; ++i) found.points.push_back(values.Point(-2, 7));
+         return found;
+       },
+       false},
+      {"around halves, demo-like matrices", [&] { return nearHalves(true, false); }, true},
+      {"around halves, random matrices", [&] { return nearHalves(false, false); }, true},
+      {"around halves, terms that cancel", [&] { return nearHalves(false, true); }, true},
+      {"on halves: quarters on a screen of 1000 x 1000",
+       [&] {
+         Found found;
+         found.matrix.Translate(Float48(values.Below(9)) / Float48(4), 0, 0);
+         for (int i = 0; i < 8; ++i) {
+           found.points.push_back({Float48(values.Below(4000) - 2000) / Float48(4),
+                                   Float48(values.Below(4000) - 2000) / Float48(4), 0});
+         }
+         return found;
+       },
+       true},
+      {"across the ends of the range",
+       [&] {
+         Found found;
+         for (Float48& e : found.matrix.M) e = edges.Any(-48, 68);
+         for (int i = 0; i < 8; ++i) found.points.push_back(edges.Point(-48, 68));
+         return found;
+       },
+       true},
+      {"near the eye plane",
+       [&] {
+         Found found{DemoLike(values), {}};
+         found.matrix.M[11] = ViewDistance;
+         for (int i = 0; i < 8; ++i) {
+           found.points.push_back({values.Any(-4, 8), values.Any(-4, 8), edges.Any(-45, 2)});
+         }
+         return found;
+       },
+       true},
+      {"offsets at the ends of 32 bits",
+       [&] {
+         Found found;
+         for (int i = 0; i < 8; ++i) {
+           const auto edge = [&] {
+             return (Float48(edges.Between(-8, 8)) / Float48(2) + edges.Power(31, false)) *
+                    (edges.Negative() ? Float48(-1) : Float48(1));
+           };
+           found.points.push_back({edge(), edge(), 0});
+         }
+         return found;
+       },
+       true},
+  };
+  int alone = 0;  // points where the doubles alone would give another pixel
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool onHalves = std::string(c.name).rfind("on halves", 0) == 0;
+    MaxX = onHalves ? 1000 : 639;
+    MaxY = onHalves ? 1000 : 479;
+    int worked = 0;
+    for (int round = 0; round < 400; ++round) {
+      const Found found = c.make();
+      const int count = static_cast<int>(found.points.size());
+      std::vector<ScreenPoint> pixels(found.points.size());
+      worked += MapAndProjectPoints(found.matrix, found.points.data(), count, pixels.data());
+      for (int i = 0; i < count; ++i) {
+        const Point3D& p = found.points[static_cast<size_t>(i)];
+        const ScreenPoint expected = ProjectPoint(found.matrix.TransformPoint(p));
+        Check(pixels[static_cast<size_t>(i)], expected,
+              Mismatch("MapAndProjectPoints of " + Describe(p), pixels[static_cast<size_t>(i)],
+                       expected));
+        alone += !(InDoublesAlone(found.matrix.M, p, MaxX, MaxY) == expected);
+      }
+    }
+    if (c.mustFallBack) {
+      EXPECT_GT(worked, 0);
+    } else {
+      EXPECT_EQ(worked, 0);
+    }
+  }
+  EXPECT_EQ(mismatches_, 0);
+  // The points around halves hold some where the doubles alone round the other way, so a
+  // bound too small shows as a mismatch above.
+  EXPECT_GT(alone, 20);
+}
+
 }  // namespace
