@@ -6,6 +6,9 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FRAMES ?= 1000000
 WEB_PORT ?= 8000
+# V=1 shows every line of make test's steps.
+V ?= 0
+export V
 # Emscripten's JavaScript optimiser needs Debian's node modules, which a node of another origin
 # on the path does not look for.
 WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
@@ -20,13 +23,18 @@ build:
 run: build
 	cd data && ../build/release/app/wiredemo
 
+# Quiet unless V=1: the package manager's and the build's own lines go to build/test.log, which
+# is named with its last lines when a step fails; the tests show their summary and each failure
+# in full (all of ctest's lines in build/test/ctest.log).
 test:
-	@scripts/deps test
-	@if scripts/deps web; then $(MAKE) --no-print-directory web-page; \
+	@mkdir -p build && rm -f build/test.log
+	@scripts/quietly build/test.log scripts/deps test
+	@if scripts/quietly --may-fail build/test.log scripts/deps web; then \
+	  scripts/quietly build/test.log $(MAKE) --no-print-directory web-page; \
 	else echo "make test: the page's tests are skipped: Emscripten cannot be installed here" >&2; fi
 	@cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
-	@cmake --build build/test -j $(JOBS)
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	@scripts/quietly build/test.log cmake --build build/test -j $(JOBS) -- --no-print-directory
+	@cd build/test && ../../scripts/test-summary ctest.log $(JOBS)
 
 bench:
 	@scripts/deps bench
