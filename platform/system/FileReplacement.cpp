@@ -3,13 +3,16 @@
 // use to undo what is not finished.
 #include "FileReplacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <sys/random.h>
 #endif
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "EndByDefaultAction.h"
 #include "WriteAll.h"
@@ -33,14 +37,23 @@ namespace {
 // A replacement the exit and signal paths can undo: its temporary file, or the file written in
 // place with the copy of its old content. Filled before Live is set, emptied after it is
 // cleared, so a handler never sees half an entry.
+// For a file written in place, Temporary is its backup beside it, where there is one.
 struct Slot {
   volatile std::sig_atomic_t Live = 0;
   int FolderFd = -1;
   std::array<char, NAME_MAX + 1> Temporary{};
   int TargetFd = -1;
   int BackupFd = -1;
+  off_t BackupStart = 0;  // where the old content starts in the backup
   off_t OldSize = 0;
 };
+
+ReplacementStepHook stepHook = nullptr;
+
+// Before each step that changes a file on the disk.
+void Step() {
+  if (stepHook != nullptr) stepHook();
+}
 
 std::array<Slot, 16> slots;
 
@@ -78,13 +91,16 @@ void SetLive(int slot, bool live) {
 
 // Async-signal-safe: the whole buffer, retrying interrupted writes, never waiting for a full
 // descriptor.
-bool WriteFully(int fd, const char* data, size_t size) { return WriteAll(fd, data, size, 0); }
+bool WriteFully(int fd, const char* data, size_t size) {
+  Step();
+  return WriteAll(fd, data, size, 0);
+}
 
 // Async-signal-safe: the old content written back over the file from its start, and the file
 // cut to its old length. Writing over blocks the file already had needs no new room, so this
 // works on a full disk too.
-bool PutBack(int target, int backup, off_t size) {
-  if (::lseek(backup, 0, SEEK_SET) != 0 || ::lseek(target, 0, SEEK_SET) != 0) return false;
+bool PutBack(int target, int backup, off_t start, off_t size) {
+  if (::lseek(backup, start, SEEK_SET) != start || ::lseek(target, 0, SEEK_SET) != 0) return false;
   char buffer[4096];
   off_t left = size;
   while (left > 0) {
@@ -95,14 +111,23 @@ bool PutBack(int target, int backup, off_t size) {
     if (!WriteFully(target, buffer, static_cast<size_t>(n))) return false;
     left -= n;
   }
+  Step();
   if (::ftruncate(target, size) != 0) return false;
-  ::fsync(target);
-  return true;
+  Step();
+  return ::fsync(target) == 0;
 }
 
-void UndoSlot(Slot& slot) {
-  if (slot.FolderFd >= 0) ::unlinkat(slot.FolderFd, slot.Temporary.data(), 0);
-  if (slot.TargetFd >= 0) PutBack(slot.TargetFd, slot.BackupFd, slot.OldSize);
+// The temporary file removed; for a file written in place, the old content put back first
+// (unless nothing was written over it) and its backup removed only once it is.
+void UndoSlot(Slot& slot, bool putBack) {
+  if (slot.TargetFd >= 0 && putBack &&
+      !PutBack(slot.TargetFd, slot.BackupFd, slot.BackupStart, slot.OldSize)) {
+    return;
+  }
+  if (slot.FolderFd >= 0 && slot.Temporary[0] != '\0') {
+    Step();
+    ::unlinkat(slot.FolderFd, slot.Temporary.data(), 0);
+  }
 }
 
 // A termination signal that meets a replacement in a process with no handler of its own
@@ -222,7 +247,29 @@ int OpenFolder(const std::string& folder) {
 #endif
 }
 
-// A file with no name, for the old content of a file written in place.
+// A name for a file of this process beside the one it replaces, that nobody can guess and so
+// plant beforehand: ".wiredemo-PID-RANDOM.KIND". The process number tells a later save or
+// load whether the process that left it is still at work.
+std::string TemporaryName(const char* kind) {
+  uint64_t random = 0;
+#if defined(__linux__)
+  if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) random = 0;
+#endif
+  if (random == 0) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    static uint64_t mixed = 0x9E3779B97F4A7C15u;
+    mixed ^= static_cast<uint64_t>(now.tv_nsec) * 0xBF58476D1CE4E5B9u +
+             static_cast<uint64_t>(now.tv_sec) + reinterpret_cast<uintptr_t>(&now);
+    random = mixed = mixed * 0x94D049BB133111EBu + 1;
+  }
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+  return ".wiredemo-" + std::to_string(::getpid()) + "-" + hex + "." + kind;
+}
+
+// A file with no name, for the old content of a file written in place where no backup can be
+// made beside it.
 int MakeBackupFile() {
 #if defined(__linux__)
   const int memory = ::memfd_create("wiredemo-old-content", MFD_CLOEXEC);
@@ -250,6 +297,105 @@ off_t CopyAll(int from, int to) {
     }
     total += n;
   }
+}
+
+// A backup beside a file written in place starts with what a later save or load needs to put
+// it back: "wiredemo old content\n", the file's device, inode and old size, the length of its
+// name, then the name and a line end; the old content follows.
+constexpr std::string_view BackupMagic = "wiredemo old content\n";
+
+std::string BackupHeader(const struct stat& info, const std::string& leaf) {
+  return std::string(BackupMagic) + std::to_string(info.st_dev) + " " +
+         std::to_string(info.st_ino) + " " + std::to_string(info.st_size) + " " +
+         std::to_string(leaf.size()) + "\n" + leaf + "\n";
+}
+
+struct BackupInfo {
+  uint64_t Device = 0, Inode = 0;
+  off_t Size = 0, Start = 0;
+  std::string Leaf;
+};
+
+bool ReadBackupHeader(int fd, BackupInfo& backup) {
+  char head[NAME_MAX + 128];
+  ssize_t got = 0;
+  while ((got = ::pread(fd, head, sizeof head, 0)) < 0 && errno == EINTR) {}
+  if (got <= 0) return false;
+  const std::string_view text(head, static_cast<size_t>(got));
+  if (text.substr(0, BackupMagic.size()) != BackupMagic) return false;
+  unsigned long long device = 0, inode = 0, size = 0, length = 0;
+  int used = 0;
+  const std::string numbers(text.substr(BackupMagic.size()));
+  if (std::sscanf(numbers.c_str(), "%llu %llu %llu %llu\n%n", &device, &inode, &size, &length,
+                  &used) != 4 ||
+      used == 0 || length == 0 || length > NAME_MAX) {
+    return false;
+  }
+  const size_t leafAt = BackupMagic.size() + static_cast<size_t>(used);
+  if (leafAt + length + 1 > text.size() || text[leafAt + length] != '\n') return false;
+  backup.Device = device;
+  backup.Inode = inode;
+  backup.Size = static_cast<off_t>(size);
+  backup.Leaf = std::string(text.substr(leafAt, length));
+  backup.Start = static_cast<off_t>(leafAt + length + 1);
+  return backup.Leaf.find('/') == std::string::npos && backup.Leaf != "." && backup.Leaf != "..";
+}
+
+bool ProcessIsGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// What a process that was killed outright left in the folder: a temporary file, which is
+// removed (the file it was to replace was never touched), or the backup of a file it was
+// writing in place, whose old content is put back before the backup is removed. Only this
+// user's own files of processes that are gone are touched.
+void RecoverFolder(const std::string& folder) {
+  const int folderFd = OpenFolder(folder);
+  if (folderFd < 0) return;
+  const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
+  if (list == nullptr) {
+    if (listFd >= 0) ::close(listFd);
+    ::close(folderFd);
+    return;
+  }
+  constexpr std::string_view prefix = ".wiredemo-";
+  while (const dirent* entry = ::readdir(list)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const bool part = name.size() > 5 && name.substr(name.size() - 5) == ".part";
+    const bool old = name.size() > 4 && name.substr(name.size() - 4) == ".old";
+    if (!part && !old) continue;
+    const long pid = std::strtol(std::string(name.substr(prefix.size())).c_str(), nullptr, 10);
+    if (!ProcessIsGone(static_cast<pid_t>(pid))) continue;
+    struct stat info {};
+    if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (old) {
+      const int backup = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (backup < 0) continue;
+      BackupInfo header;
+      // A backup cut short was still being made: the file it was for is untouched.
+      bool keep = false;
+      if (ReadBackupHeader(backup, header) && info.st_size == header.Start + header.Size) {
+        const int target = ::openat(folderFd, header.Leaf.c_str(),
+                                    O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        struct stat now {};
+        if (target >= 0 && ::fstat(target, &now) == 0 &&
+            static_cast<uint64_t>(now.st_dev) == header.Device &&
+            static_cast<uint64_t>(now.st_ino) == header.Inode) {
+          keep = !PutBack(target, backup, header.Start, header.Size);
+        }
+        if (target >= 0) ::close(target);
+      }
+      ::close(backup);
+      if (keep) continue;
+    }
+    Step();
+    ::unlinkat(folderFd, entry->d_name, 0);
+  }
+  ::closedir(list);
+  ::close(folderFd);
 }
 
 std::optional<FileIdentity> IdentityOf(const struct stat& info) {
@@ -280,7 +426,7 @@ void AbandonOpenReplacements() noexcept {
   const int savedErrno = errno;
   for (Slot& slot : slots) {
     if (slot.Live == 0) continue;
-    UndoSlot(slot);
+    UndoSlot(slot, true);
     slot.Live = 0;
   }
   errno = savedErrno;
@@ -297,6 +443,7 @@ int FileReplacement::Open(const std::string& name) {
     refusal_ = LinkRefusal::StrangersLink;
     return EACCES;
   }
+  RecoverInterruptedSaves(name);
 
   // The system's own view first: links it makes up as it goes (those of /proc, behind
   // /dev/stdout) lead to pipes and terminals that no name spells out.
@@ -362,14 +509,13 @@ int FileReplacement::OpenBeside(const std::string& folder, const std::string& le
     return EMFILE;
   }
   Slot& entry = slots[static_cast<size_t>(slot)];
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string temporary =
-        ".wiredemo-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = TemporaryName("part");
     // Private until it is complete; it gets the old file's mode just before it takes its place.
     int fd = -1;
     {
       SignalsHeld held;
+      Step();
       fd = ::openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                     old != nullptr ? 0600 : 0666);
       if (fd >= 0) {
@@ -377,6 +523,7 @@ int FileReplacement::OpenBeside(const std::string& folder, const std::string& le
         std::snprintf(entry.Temporary.data(), entry.Temporary.size(), "%s", temporary.c_str());
         entry.TargetFd = -1;
         entry.BackupFd = -1;
+        entry.BackupStart = 0;
         SetLive(slot, true);
       }
     }
@@ -419,29 +566,108 @@ int FileReplacement::OpenBeside(const std::string& folder, const std::string& le
 int FileReplacement::OpenInPlace(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return errno;
-  const int backup = MakeBackupFile();
-  if (backup < 0) {
-    const int error = errno;
+  struct stat info {};
+  const int slot = ::fstat(fd, &info) == 0 ? TakeSlot() : -1;
+  if (slot < 0) {
+    const int error = errno != 0 ? errno : EMFILE;
     ::close(fd);
     return error;
   }
-  errno = 0;
-  const off_t size = CopyAll(fd, backup);
-  const int slot = size < 0 ? -1 : TakeSlot();
-  if (size < 0 || slot < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
-    const int error = size < 0 ? errno : slot < 0 ? EMFILE : errno;
+  // The old content goes into a backup beside the file, flushed before anything is written
+  // over it, so that even a process killed outright leaves it for the next save or load to put
+  // back; where no file can be made beside it, into a file of no name, which only the exit and
+  // signal paths can put back.
+  std::string folder, leaf;
+  SplitName(path, folder, leaf);
+  int folderFd = OpenFolder(folder);
+  std::string backupName;
+  int backup = -1;
+  Slot& entry = slots[static_cast<size_t>(slot)];
+  for (int attempt = 0; folderFd >= 0 && backup < 0 && attempt < 100; ++attempt) {
+    backupName = TemporaryName("old");
+    SignalsHeld held;
+    Step();
+    backup = ::openat(folderFd, backupName.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
+    if (backup >= 0) {
+      entry.FolderFd = folderFd;
+      std::snprintf(entry.Temporary.data(), entry.Temporary.size(), "%s", backupName.c_str());
+      entry.TargetFd = -1;
+      entry.BackupFd = -1;
+      entry.BackupStart = 0;
+      SetLive(slot, true);
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  // The backup beside it: its header, the old content, flushed with its name.
+  off_t start = 0;
+  off_t size = -1;
+  if (backup >= 0) {
+    const std::string header = BackupHeader(info, leaf);
+    start = static_cast<off_t>(header.size());
+    errno = 0;
+    if (WriteFully(backup, header.data(), header.size())) size = CopyAll(fd, backup);
+    bool flushed = size == info.st_size;
+    if (flushed) {
+      Step();
+      flushed = ::fsync(backup) == 0;
+    }
+    const int folderFlush =
+        flushed ? ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (folderFlush >= 0) {
+      Step();
+      ::fsync(folderFlush);
+      ::close(folderFlush);
+    }
+    if (!flushed) {
+      // No room for it (a full disk) is no reason not to write: the old content is then kept
+      // as it is where there is no folder to keep it in.
+      UndoSlot(entry, false);
+      SetLive(slot, false);
+      ::close(backup);
+      backup = -1;
+      size = -1;
+    }
+  }
+  if (backup < 0) {
+    if (folderFd >= 0) ::close(folderFd);
+    folderFd = -1;
+    backupName.clear();
+    start = 0;
+    backup = MakeBackupFile();
+    if (backup < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+      const int error = errno;
+      if (backup >= 0) ::close(backup);
+      ::close(fd);
+      return error;
+    }
+    errno = 0;
+    size = CopyAll(fd, backup);
+  }
+  if (size < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    if (folderFd >= 0) {
+      UndoSlot(entry, false);
+      SetLive(slot, false);
+      ::close(folderFd);
+    }
     ::close(backup);
     ::close(fd);
     return error;
   }
-  Slot& entry = slots[static_cast<size_t>(slot)];
-  entry.FolderFd = -1;
-  entry.TargetFd = fd;
+  // The target last, as a handler that meets the slot half filled in puts nothing back.
   entry.BackupFd = backup;
+  entry.BackupStart = start;
   entry.OldSize = size;
+  entry.FolderFd = folderFd;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  entry.TargetFd = fd;
   SetLive(slot, true);
   fd_ = fd;
   backupFd_ = backup;
+  folderFd_ = folderFd;
+  temporaryName_ = backupName;
   slot_ = slot;
   way_ = Way::InPlace;
   return 0;
@@ -468,6 +694,7 @@ int FileReplacement::Write(const void* data, size_t size) {
   if (way_ == Way::Closed) return EBADF;
   if (failed_ != 0) return failed_;
   size_t written = 0;
+  Step();
   const int error = WriteAllOrError(fd_, static_cast<const char*>(data), size, -1, written);
   written_ += static_cast<int64_t>(written);
   // A write that fails once spoils the content: nothing more is written and it is never
@@ -507,9 +734,11 @@ int FileReplacement::Commit() {
   int error = failed_;
   switch (way_) {
     case Way::Beside: {
+      Step();
       if (error == 0 && ::fsync(fd_) != 0) error = errno;
       if (::close(fd_) != 0 && error == 0) error = errno;
       fd_ = -1;
+      if (error == 0) Step();
       if (error == 0 &&
           ::renameat(folderFd_, temporaryName_.c_str(), folderFd_, leaf_.c_str()) != 0) {
         error = errno;
@@ -526,9 +755,18 @@ int FileReplacement::Commit() {
       break;
     }
     case Way::InPlace:
+      if (error == 0) Step();
       if (error == 0 && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) error = errno;
+      if (error == 0) Step();
       if (error == 0 && ::fsync(fd_) != 0) error = errno;
       if (error != 0) break;
+      // The new content is on the disk: the backup goes, then the slot, so that a signal in
+      // between still puts the old content back from the open backup, as the process then ends
+      // before the save is reported.
+      if (folderFd_ >= 0) {
+        Step();
+        ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
+      }
       SetLive(slot_, false);
       slot_ = -1;
       break;
@@ -552,7 +790,7 @@ void FileReplacement::Abandon() {
   if (slot_ >= 0) {
     Slot& entry = slots[static_cast<size_t>(slot_)];
     // A file written in place is put back only where something was written over it.
-    if (way_ != Way::InPlace || written_ > 0) UndoSlot(entry);
+    UndoSlot(entry, way_ != Way::InPlace || written_ > 0);
     SetLive(slot_, false);
     slot_ = -1;
   }
@@ -573,3 +811,16 @@ void FileReplacement::Release() {
   leaf_.clear();
   way_ = Way::Closed;
 }
+
+void RecoverInterruptedSaves(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return;
+  std::string path, folder, leaf;
+  bool exists = false;
+  struct stat info {};
+  // A device or a pipe is written straight, so nothing is ever left beside it.
+  if (FollowLinks(name, path, exists, info) != 0 || (exists && !S_ISREG(info.st_mode))) return;
+  SplitName(path, folder, leaf);
+  RecoverFolder(folder);
+}
+
+void SetReplacementStepHook(ReplacementStepHook hook) { stepHook = hook; }

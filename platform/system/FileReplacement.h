@@ -44,7 +44,9 @@ std::optional<FileIdentity> StandardOutputIdentity();
 // replacements and end the process as the signal would), and ignores SIGXFSZ, so that a file
 // size limit fails the write (EFBIG) instead of ending the process in the middle of it. A
 // process killed outright (SIGKILL) can leave a temporary file, or a file written in place
-// half-way.
+// half-way with its backup beside it (flushed before the write starts, removed once the new
+// content is flushed): the next save or load beside it finishes the work (see
+// RecoverInterruptedSaves). Temporary names hold a random part, so none can be planted.
 //
 // Links are followed only as a system that protects them would (fs.protected_symlinks and
 // fs.protected_hardlinks), also where it does not: a symbolic link in a folder anyone may
@@ -109,6 +111,18 @@ class FileReplacement {
   void Release();
   void CloseStream();
 };
+
+// Finishes what a process killed outright (SIGKILL, a power cut) left beside the file `name`
+// leads to: its temporary files are removed, and a file it was writing in place gets its old
+// content back from the backup beside it, which is then removed. Only the files of this user's
+// processes that are gone are touched. Open calls it; a load calls it before it reads.
+void RecoverInterruptedSaves(const std::string& name);
+
+// For tests: called before each step of a replacement that changes a file on the disk (a file
+// made, a write, a flush, a cut, a rename, a removal), so that a test can end the process at
+// each in turn. nullptr removes it.
+using ReplacementStepHook = void (*)();
+void SetReplacementStepHook(ReplacementStepHook hook);
 
 // Undoes every replacement not yet committed. Async-signal-safe: the exit and signal paths
 // call it on their way out.

@@ -76,6 +76,8 @@ FileResult RecordFile::OpenExisting(const std::string& name) {
   Close();
   pending_ = FileOk;
   if (!Representable(name)) return FileNotFound;
+  // A save killed half-way in place is put back before the file is read.
+  RecoverInterruptedSaves(name);
   const int error = input_.Open(name, true);
   return error == 0 ? FileOk : FileResultOfError(error, name);
 }

@@ -37,7 +37,8 @@ class RecordFile {
   // Opens an existing file for reading and writing, positioned at its first record. Write
   // access is asked for although the caller may only read, so a file that may not be written
   // is refused (5), and so is a directory. A pipe never makes it wait for ever (see
-  // InputFile): one that nobody writes to gives 100 at the first read.
+  // InputFile): one that nobody writes to gives 100 at the first read. What a save killed
+  // outright left beside the file is finished first (RecoverInterruptedSaves).
   FileResult OpenExisting(const std::string& name);
 
   // Starts new content for the name `name`, which takes its place only when Commit succeeds,

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "InChild.h"
+#include "RecordFile.h"
 #include "TempDirectory.h"
 
 namespace fs = std::filesystem;
@@ -508,6 +509,56 @@ TEST_F(FileReplacementTest, AProcessThatEndsHalfWayLeavesTheOldContentAndNoTempo
       EXPECT_EQ(Read(name), OldContent);
       EXPECT_EQ(Names(), (std::vector<std::string>{"linked", "other", "single"}));
     }
+  }
+}
+
+// A save killed outright at each of its steps in turn, of a file with one name (replaced
+// beside it) and of one with two (written in place). The load that follows finds the old or
+// the new content whole under every name, and after the next save nothing else is left.
+int stepsLeft = 0;
+
+TEST_F(FileReplacementTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewContentWhole) {
+  const std::string content = NewContent + std::string(5000, 'n');
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "two names" : "one name");
+    const std::vector<std::string> names =
+        linked ? std::vector<std::string>{"other", "out"} : std::vector<std::string>{"out"};
+    const std::string target = Path("out");
+    int killedAt = 0;
+    for (int killAt = 1; killAt < 100; ++killAt) {
+      SCOPED_TRACE(killAt);
+      for (const std::string& name : Names()) fs::remove(dir_ / name);
+      Write("out", OldContent);
+      if (linked) fs::create_hard_link(dir_ / "out", dir_ / "other");
+      const int ended = InChild([&] {
+        stepsLeft = killAt;
+        SetReplacementStepHook([] {
+          if (--stepsLeft == 0) ::raise(SIGKILL);
+        });
+        FileReplacement out;
+        if (out.Open(target) != 0) return 1;
+        for (size_t at = 0; at < content.size(); at += 2000) {
+          out.Write(content.data() + at, std::min<size_t>(2000, content.size() - at));
+        }
+        return out.Commit() == 0 ? 0 : 2;
+      });
+      if (ended == 0) break;
+      ASSERT_EQ(ended, 128 + SIGKILL);
+      killedAt = killAt;
+      RecordFile load;
+      EXPECT_EQ(load.OpenExisting(target), FileOk);
+      load.Close();
+      for (const std::string& name : names) {
+        const std::string held = Read(name);
+        EXPECT_TRUE(held == OldContent || held == content) << name << ": " << held.size();
+      }
+      ASSERT_EQ(Replace(target, "the next save"), 0);
+      EXPECT_EQ(Names(), names);
+      for (const std::string& name : names) EXPECT_EQ(Read(name), "the next save");
+    }
+    // The save has steps to be killed at, and one that is not killed makes the new content.
+    EXPECT_GT(killedAt, 3);
+    EXPECT_EQ(Read("out"), content);
   }
 }
 
