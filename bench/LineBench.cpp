@@ -20,6 +20,7 @@
 #include "Graph.h"
 #include "LineWalk.h"
 #include "Raster.h"
+#include "Scene.h"
 #include "Start.h"
 
 namespace {
@@ -254,6 +255,84 @@ void BM_LineLengthRaster(benchmark::State& state) {
   RasterSegments(state, segments, PixelsSet(segments));
 }
 BENCHMARK(BM_LineLengthRaster)->Name("Line/length/DrawLine")->Apply(Lengths);
+
+// The demo's own lines: the segments both shipped models are drawn with over 120 frames, each
+// frame's erased in colour 0 and drawn anew, as the frame draws them; beside a replay of the
+// very pixel stores they make, from a list of their places, the floor of drawing them.
+struct DemoLines {
+  std::vector<std::vector<Segment>> Frames;  // the segments drawn in each frame
+  std::vector<std::vector<int32_t>> Stores;  // the pixels each frame's segments set, in order
+  int64_t Pixels = 0;                        // set by erasing and drawing all frames once
+};
+
+const DemoLines& DemoFrameLines() {
+  static const DemoLines lines = [] {
+    DemoLines taken;
+    if (!GraphicsStarted()) return taken;
+    DemoScene scene(WIREDEMO_DATA "/OBJ1.3DD", WIREDEMO_DATA "/OBJ2.3DD", MaxColor);
+    if (scene.SetUp() != FileOk) return taken;
+    for (int frame = 0; frame <= 120; ++frame) {
+      scene.Frame();
+      std::vector<Segment> segments;
+      std::vector<int32_t> stores;
+      for (const WireObject* object : {&scene.Object1, &scene.Object2}) {
+        for (int e = 0; e < object->EdgeCount; ++e) {
+          const Edge& edge = object->Edges[static_cast<size_t>(e)];
+          const ScreenPoint a = object->ScreenPoints[static_cast<size_t>(edge.From - 1)];
+          const ScreenPoint b = object->ScreenPoints[static_cast<size_t>(edge.To - 1)];
+          segments.push_back({a.X, a.Y, b.X, b.Y});
+          ::WalkLine(a.X, a.Y, b.X, b.Y, Width, Height,
+                     [&stores](int64_t index) { stores.push_back(static_cast<int32_t>(index)); });
+        }
+      }
+      taken.Frames.push_back(std::move(segments));
+      taken.Stores.push_back(std::move(stores));
+    }
+    for (size_t f = 1; f < taken.Stores.size(); ++f) {
+      taken.Pixels += static_cast<int64_t>(taken.Stores[f - 1].size() + taken.Stores[f].size());
+    }
+    return taken;
+  }();
+  return lines;
+}
+
+void BM_LineDemo(benchmark::State& state) {
+  const DemoLines& lines = DemoFrameLines();
+  if (lines.Frames.empty()) {
+    state.SkipWithError("the shipped models do not load");
+    return;
+  }
+  for (auto _ : state) {
+    for (size_t f = 1; f < lines.Frames.size(); ++f) {
+      SetColor(0);
+      for (const Segment& s : lines.Frames[f - 1]) Line(s.X1, s.Y1, s.X2, s.Y2);
+      SetColor(15);
+      for (const Segment& s : lines.Frames[f]) Line(s.X1, s.Y1, s.X2, s.Y2);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * lines.Pixels);
+}
+BENCHMARK(BM_LineDemo)->Name("Line/demo/Line")->MinTime(0.2);
+
+void BM_LineDemoReplay(benchmark::State& state) {
+  const DemoLines& lines = DemoFrameLines();
+  if (lines.Frames.empty()) {
+    state.SkipWithError("the shipped models do not load");
+    return;
+  }
+  auto frame = std::make_unique<Framebuffer>();
+  uint8_t* const pixels = frame->Pixels.data();
+  for (auto _ : state) {
+    for (size_t f = 1; f < lines.Stores.size(); ++f) {
+      for (const int32_t index : lines.Stores[f - 1]) pixels[index] = 0;
+      for (const int32_t index : lines.Stores[f]) pixels[index] = 15;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * lines.Pixels);
+}
+BENCHMARK(BM_LineDemoReplay)->Name("Line/demo/replay")->MinTime(0.2);
 
 }  // namespace
 

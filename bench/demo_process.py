@@ -5,7 +5,8 @@ Usage: bench/demo_process.py BUILD_DIR RESULTS_DIR [--frames N]
 
 Runs BUILD_DIR/app/wiredemo as a user runs it, with the shipped models in a folder of its own,
 headless and in a window on an Xvfb server of its own (skipped where Xvfb or xdotool is
-missing), beside the programs it is measured against, which show the demo's own frames at the
+missing; on screens where it opens at 1, 2 and 4 times the size, with the X server's processor
+time beside its own), beside the programs it is measured against, which show the demo's own frames at the
 same rate: BUILD_DIR/bench/xlib_peer (bare Xlib with MIT-SHM) and BUILD_DIR/bench/sdl_peer (SDL's
 software renderer) in a window, and BUILD_DIR/bench/pause_loop (the frame loop with nothing
 drawn) headless. Each notes the moment of every pause in the file named by WIREDEMO_FRAME_LOG
@@ -35,6 +36,12 @@ STARTUP_RUNS = 21
 WINDOW_STARTUP_RUNS = 15
 # The screen of the X server: a common desktop, where the window opens at twice the size.
 X_SCREEN = "1920x1080x24"
+# Screens where the windows open at once and four times the size, for the window and the Xlib
+# peer: what they and their X server cost at each scale.
+SCALED_SCREENS = {"1x": "1024x768x24", "4x": "3840x2160x24"}
+# Processor time is read over the steady animation, from this long after the window shows to
+# the key press, for the program and its X server alike.
+STEADY_AFTER = 0.5
 
 
 def empty_input(work):
@@ -216,12 +223,12 @@ class XServer:
     a display in use. Its messages go to a file in the work folder; its standard input is an
     empty file."""
 
-    def __init__(self, work):
+    def __init__(self, work, screen=X_SCREEN):
         ready_read, ready_write = os.pipe()
         self.log = open(os.path.join(work, "xvfb.log"), "ab")
         self.input = os.fdopen(empty_input(work), "rb")
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(ready_write), "-screen", "0", X_SCREEN,
+            ["Xvfb", "-displayfd", str(ready_write), "-screen", "0", screen,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=[ready_write], stdin=self.input, stdout=self.log, stderr=self.log)
         os.close(ready_write)
@@ -248,14 +255,30 @@ class XServer:
         self.input.close()
 
 
+def cpu_seconds_of(pid):
+    """Processor time so far of every thread of a running process, in seconds, to the
+    nanosecond (schedstat), or None where it cannot be read."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+    return total / 1e9
+
+
 def xdotool(server, *arguments, timeout=10):
     return subprocess.run(["xdotool", *arguments], env=environment(DISPLAY=server.name),
                           capture_output=True, text=True, timeout=timeout, check=True).stdout
 
 
-def window(program, name, work, seconds):
+def window(program, name, work, seconds, screen=X_SCREEN):
+    """The figures of a window program's long run; with the processor time per second of the
+    program and of its X server over the steady animation, and the two together."""
     log = os.path.join(work, name.replace("/", "-") + ".log")
-    server = XServer(work)
+    server = XServer(work, screen)
+    steady = []
     try:
         env = environment(WIREDEMO_DISPLAY="window", WIREDEMO_FRAME_LOG=log, DISPLAY=server.name)
         empty = empty_input(work)
@@ -265,7 +288,18 @@ def window(program, name, work, seconds):
             os.close(empty)
         try:
             ids = xdotool(server, "search", "--sync", "--name", "^wiredemo$").split()
-            time.sleep(seconds)
+            time.sleep(STEADY_AFTER)
+            start = (time.monotonic(), cpu_seconds_of(run.pid),
+                     cpu_seconds_of(server.process.pid))
+            time.sleep(max(seconds - STEADY_AFTER, 1.0))
+            end = (time.monotonic(), cpu_seconds_of(run.pid), cpu_seconds_of(server.process.pid))
+            if None not in start and None not in end:
+                elapsed = end[0] - start[0]
+                own = 100.0 * (end[1] - start[1]) / elapsed
+                xserver = 100.0 * (end[2] - start[2]) / elapsed
+                steady = [figure(f"{name}/steady cpu", own, "%"),
+                          figure(f"{name}/X server cpu", xserver, "%"),
+                          figure(f"{name}/with X server cpu", own + xserver, "%")]
             run.note_peak()
             # Typed at the keyboard of the focused window, as a user would.
             xdotool(server, "windowfocus", "--sync", ids[0], "key", "a")
@@ -279,7 +313,7 @@ def window(program, name, work, seconds):
     if code != 0:
         raise RuntimeError(f"{name}: ended with {code}")
     readings = read_log(log)
-    return animation_figures(name, run, readings), len(readings)
+    return animation_figures(name, run, readings) + steady, len(readings)
 
 
 def window_start_ups(programs, work):
@@ -351,7 +385,7 @@ def main():
         # The long runs all at once, each window on an X server of its own: each program
         # mostly sleeps, so none slows the others much, and all see the machine alike.
         runs = []
-        with concurrent.futures.ThreadPoolExecutor(max_workers=5) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=9) as pool:
             def start(kind, program, name):
                 measure = (lambda s: kind(program, name, work, s))
                 runs.append(pool.submit(enough_frames, measure, args.frames))
@@ -365,6 +399,13 @@ def main():
                 start(window, demo, "Demo/window")
                 for name, program in peers:
                     start(window, program, name)
+                # At once and four times the size, the window beside the Xlib peer.
+                for scale, screen in SCALED_SCREENS.items():
+                    for name, program in [("Demo/window", demo)] + peers:
+                        if name == "Peer/sdl":
+                            continue
+                        start(lambda p, n, w, s, screen=screen: window(p, n, w, s, screen),
+                              program, f"{name} {scale}")
             else:
                 print("demo_process: no Xvfb or xdotool, the window is not measured",
                       file=sys.stderr)
@@ -383,6 +424,13 @@ def main():
         figures.append(figure("Demo/headless/frame cost in the process",
                               per_frame["Demo/headless/cpu per frame"] -
                               per_frame["Demo/pause only/cpu per frame"], "us"))
+
+    # The X server's share at four times the size against at once.
+    share = {f["name"]: f["real_time"] for f in figures if f["name"].endswith("/X server cpu")}
+    if "Demo/window 1x/X server cpu" in share and "Demo/window 4x/X server cpu" in share:
+        figures.append(figure("Demo/window/X server at 4x against 1x",
+                              share["Demo/window 4x/X server cpu"] /
+                              share["Demo/window 1x/X server cpu"], "times"))
 
     with open(os.path.join(results, "demo_process.json"), "w") as f:
         json.dump({"context": {"num_cpus": os.cpu_count(), "x_screen": X_SCREEN},
