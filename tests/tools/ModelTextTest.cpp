@@ -101,33 +101,6 @@ TEST(ModelTextTest, FileToTextToFileIsExactForAnyValues) {
   }
 }
 
-TEST(ModelTextTest, FileBytesThatDoNotHoldAModelThatFitsAreRefused) {
-  const auto bytesOf = [](std::initializer_list<Float48> values) {
-    std::vector<uint8_t> bytes;
-    for (const Float48 v : values) {
-      const auto record = v.ToBytes();
-      bytes.insert(bytes.end(), record.begin(), record.end());
-    }
-    return bytes;
-  };
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-  } cases[] = {
-      {"no edge count", bytesOf({1, 0, 0, 0})},
-      {"a record cut short", {0x81, 0, 0}},
-      {"41 vertices", bytesOf({41})},
-      {"an edge end of 0", bytesOf({1, 0, 0, 0, 1, 0, 1})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ModelText model;
-    ModelTextError error;
-    EXPECT_FALSE(ModelFromFileBytes(c.bytes, model, error));
-    EXPECT_FALSE(error.Message.empty());
-  }
-}
-
 TEST(ModelTextTest, TextThatIsNotAModelThatFitsIsRefusedAtItsLine) {
   struct Case {
     const char* name;

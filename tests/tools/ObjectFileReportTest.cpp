@@ -1,5 +1,6 @@
-// Examining object files: the problems found agree with what the demo's own Load does, and
-// the counts, size, box and centre are those loading sees.
+// Examining object files: the problems found agree with what the demo's own Load does, the
+// counts, size, box and centre are those loading sees, and a model is taken from the bytes only
+// where nothing is refused.
 #include "ObjectFileReport.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,26 @@ TEST(ObjectFileReportTest, RefusesExactlyWhatLoadRefuses) {
   }
   EXPECT_GT(refused, 100);
   EXPECT_LT(refused, 380);
+}
+
+// ModelFromFileBytes takes a model only from bytes the report finds nothing to refuse in.
+TEST(ObjectFileReportTest, FileBytesThatDoNotHoldAModelThatFitsAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"no edge count", Records({1, 0, 0, 0})},
+      {"a record cut short", {0x81, 0, 0}},
+      {"41 vertices", Records({41})},
+      {"an edge end of 0", Records({1, 0, 0, 0, 1, 0, 1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelText model;
+    ModelTextError error;
+    EXPECT_FALSE(ModelFromFileBytes(c.bytes, model, error));
+    EXPECT_FALSE(error.Message.empty());
+  }
 }
 
 }  // namespace
