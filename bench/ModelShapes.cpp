@@ -168,3 +168,112 @@ Mesh Triangulated(const Mesh& mesh) {
   }
   return out;
 }
+
+Mesh CubeWithHole(int sides) {
+  // Rings of points at the same angles on the hole and on the cube's square, whose corners
+  // lie at 45 degrees, so that the square's ring holds them (sides a multiple of 8).
+  Mesh mesh;
+  const auto squareAt = [](double a) {
+    const double c = std::cos(a), s = std::sin(a);
+    const double scale = 1 / std::max(std::fabs(c), std::fabs(s));
+    return std::array<double, 2>{c * scale, s * scale};
+  };
+  for (const double y : {-1.0, 1.0}) {
+    for (int i = 0; i < sides; ++i) {
+      const double a = 2 * Pi * i / sides + Pi / 4;
+      const auto [x, z] = squareAt(a);
+      mesh.Points.push_back({0.5 * std::cos(a), y, 0.5 * std::sin(a)});
+      mesh.Points.push_back({x, y, z});
+    }
+  }
+  const auto at = [&](int level, int i, int outer) {
+    return static_cast<uint32_t>(level * 2 * sides + ((i + sides) % sides) * 2 + outer);
+  };
+  for (int i = 0; i < sides; ++i) {
+    const uint32_t bottom[4] = {at(0, i, 0), at(0, i, 1), at(0, i + 1, 1), at(0, i + 1, 0)};
+    const uint32_t top[4] = {at(1, i, 0), at(1, i + 1, 0), at(1, i + 1, 1), at(1, i, 1)};
+    const uint32_t outside[4] = {at(0, i, 1), at(1, i, 1), at(1, i + 1, 1), at(0, i + 1, 1)};
+    const uint32_t hole[4] = {at(0, i, 0), at(0, i + 1, 0), at(1, i + 1, 0), at(1, i, 0)};
+    for (const auto* face : {bottom, top, outside, hole}) mesh.AddFace(std::span(face, 4));
+  }
+  return mesh;
+}
+
+Mesh FlatDisc(int sides) {
+  Mesh mesh;
+  std::vector<uint32_t> corners;
+  for (int i = 0; i < sides; ++i) {
+    const double a = 2 * Pi * i / sides;
+    mesh.Points.push_back({std::cos(a), 0, std::sin(a)});
+    corners.push_back(static_cast<uint32_t>(i));
+  }
+  mesh.AddFace(corners);
+  return mesh;
+}
+
+Mesh HexagonalPrism(int cuts) {
+  Mesh mesh;
+  const int ring = 6 * cuts;
+  for (const double y : {0.0, 2.0}) {
+    for (int i = 0; i < ring; ++i) {
+      const double t = static_cast<double>(i % cuts) / cuts;
+      const double a = Pi / 3 * (i / cuts), b = Pi / 3 * (i / cuts + 1);
+      mesh.Points.push_back(
+          {std::cos(a) * (1 - t) + std::cos(b) * t, y, std::sin(a) * (1 - t) + std::sin(b) * t});
+    }
+  }
+  std::vector<uint32_t> bottom, top;
+  for (int i = 0; i < ring; ++i) {
+    bottom.push_back(static_cast<uint32_t>(ring - 1 - i));
+    top.push_back(static_cast<uint32_t>(ring + i));
+  }
+  mesh.AddFace(bottom);
+  mesh.AddFace(top);
+  for (int i = 0; i < ring; ++i) {
+    const auto a = static_cast<uint32_t>(i), b = static_cast<uint32_t>((i + 1) % ring);
+    const auto up = static_cast<uint32_t>(ring);
+    const uint32_t side[4] = {a, b, b + up, a + up};
+    mesh.AddFace(side);
+  }
+  return mesh;
+}
+
+namespace {
+
+// A box whose every face is a grid of cuts x cuts quads.
+void AddCutBox(Mesh& mesh, const Vec3& low, const Vec3& high, int cuts) {
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const int side : {0, 1}) {
+      const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      const auto base = static_cast<uint32_t>(mesh.Points.size());
+      for (int i = 0; i <= cuts; ++i) {
+        for (int j = 0; j <= cuts; ++j) {
+          Vec3 p{};
+          p[axis] = side ? high[axis] : low[axis];
+          p[u] = low[u] + (high[u] - low[u]) * i / cuts;
+          p[v] = low[v] + (high[v] - low[v]) * j / cuts;
+          mesh.Points.push_back(p);
+        }
+      }
+      const auto at = [&](int i, int j) {
+        return base + static_cast<uint32_t>(i * (cuts + 1) + j);
+      };
+      for (int i = 0; i < cuts; ++i) {
+        for (int j = 0; j < cuts; ++j) {
+          uint32_t quad[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+          if (side == 0) std::swap(quad[1], quad[3]);
+          mesh.AddFace(quad);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Mesh TwoBoxes(int cuts) {
+  Mesh mesh;
+  AddCutBox(mesh, {-3, -1, -1}, {-1, 1, 1}, cuts);
+  AddCutBox(mesh, {1, -1.5, -0.5}, {2, 1.5, 0.5}, cuts);
+  return mesh;
+}

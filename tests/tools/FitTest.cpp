@@ -57,17 +57,96 @@ TEST(FitTest, GeneratedModelsFitWithEveryPartOnTheModelAndLookLikeItAsThePeersDo
     const Deviation measured = MeasureDeviation(clean.Points, fitted);
     EXPECT_DOUBLE_EQ(report.Deviation.Mean, measured.Mean);
     EXPECT_DOUBLE_EQ(report.Deviation.Largest, measured.Largest);
-    // It looks at least as much like the model in the demo's views as the better of the two
-    // plain ways, within a little.
+    // It looks about as much like the model in the demo's views as the better of the two
+    // plain ways or more, by the fit's own weighing (twice the IoU and once the F).
     const std::vector<LooksView> views = DemoViews();
     const LooksReference looks(clean, views);
-    const LooksFigures ours = looks.Measure(fitted);
-    const LooksFigures grid = looks.Measure(GridClusteringPeer(clean, 40, 70));
-    const LooksFigures simplifier = looks.Measure(SimplifierPeer(clean, 40, 70));
-    EXPECT_GE(ours.IoU, std::max(grid.IoU, simplifier.IoU) - 0.02)
-        << "grid " << grid.IoU << ", simplifier " << simplifier.IoU;
-    EXPECT_GE(ours.F, std::max(grid.F, simplifier.F) - 0.02)
-        << "grid " << grid.F << ", simplifier " << simplifier.F;
+    const auto score = [&](const Wireframe& wire) {
+      const LooksFigures figures = looks.Measure(wire);
+      return 2 * figures.IoU + figures.F;
+    };
+    const double grid = score(GridClusteringPeer(clean, 40, 70));
+    const double simplifier = score(SimplifierPeer(clean, 40, 70));
+    EXPECT_GE(score(fitted), std::max(grid, simplifier) - 0.1)
+        << "grid " << grid << ", simplifier " << simplifier;
+  }
+}
+
+// The degree of each vertex of a wireframe.
+std::vector<int> Degrees(const Wireframe& wire) {
+  std::vector<int> degree(wire.Vertices.size(), 0);
+  for (const auto& [a, b] : wire.Edges) {
+    ++degree[a];
+    ++degree[b];
+  }
+  return degree;
+}
+
+Wireframe Fitted(const Mesh& mesh, size_t vertices = 40, size_t edges = 70) {
+  FitOptions options;
+  options.MaxVertices = vertices;
+  options.MaxEdges = edges;
+  Wireframe fitted;
+  FitReport report;
+  std::string error;
+  EXPECT_TRUE(FitWireframe(Clean(mesh), options, fitted, report, error)) << error;
+  return fitted;
+}
+
+TEST(FitTest, ShapesAPersonKnowsAreDrawnAsAPersonDrawsThem) {
+  {
+    SCOPED_TRACE("a cube with a round hole: its 12 edges and two rings, no chord");
+    const Wireframe wire = Fitted(CubeWithHole(32));
+    const auto corner = [](const Vec3& p) {
+      return std::fabs(std::fabs(p[0]) - 1) < 1e-9 && std::fabs(std::fabs(p[2]) - 1) < 1e-9;
+    };
+    const auto onHole = [](const Vec3& p) {
+      return std::fabs(std::hypot(p[0], p[2]) - 0.5) < 1e-9;
+    };
+    size_t cubeEdges = 0;
+    std::array<size_t, 2> ringPoints{}, ringEdges{};
+    for (const Vec3& v : wire.Vertices) {
+      EXPECT_TRUE(corner(v) || onHole(v));
+      if (onHole(v)) ++ringPoints[v[1] > 0];
+    }
+    for (const auto& [a, b] : wire.Edges) {
+      const Vec3 &p = wire.Vertices[a], &q = wire.Vertices[b];
+      int differ = 0;
+      for (int i = 0; i < 3; ++i) differ += std::fabs(p[i] - q[i]) > 1e-9;
+      if (corner(p) && corner(q)) {
+        EXPECT_EQ(differ, 1) << "a chord across a face of the cube";
+        ++cubeEdges;
+      } else {
+        ASSERT_TRUE(onHole(p) && onHole(q)) << "from the cube to the hole";
+        if (std::fabs(p[1] - q[1]) < 1e-9) ++ringEdges[p[1] > 0];
+      }
+    }
+    EXPECT_EQ(cubeEdges, 12u);
+    for (int ring = 0; ring < 2; ++ring) {
+      EXPECT_GE(ringPoints[ring], 3u);
+      EXPECT_EQ(ringEdges[ring], ringPoints[ring]) << "a closed polygon";
+    }
+  }
+  {
+    SCOPED_TRACE("a flat disc of 2000 corners: a polygon, no chord");
+    const Wireframe wire = Fitted(FlatDisc(2000));
+    EXPECT_GE(wire.Vertices.size(), 30u);
+    EXPECT_EQ(wire.Edges.size(), wire.Vertices.size());
+    for (const int degree : Degrees(wire)) EXPECT_EQ(degree, 2);
+  }
+  {
+    SCOPED_TRACE("a hexagonal prism in six vertices: a triangular prism");
+    const Wireframe wire = Fitted(HexagonalPrism(10), 6);
+    EXPECT_EQ(wire.Vertices.size(), 6u);
+    EXPECT_EQ(wire.Edges.size(), 9u);
+    for (const int degree : Degrees(wire)) EXPECT_EQ(degree, 3);
+  }
+  {
+    SCOPED_TRACE("two boxes apart: two boxes");
+    const Wireframe wire = Fitted(TwoBoxes(4));
+    EXPECT_EQ(wire.Vertices.size(), 16u);
+    EXPECT_EQ(wire.Edges.size(), 24u);
+    for (const int degree : Degrees(wire)) EXPECT_EQ(degree, 3);
   }
 }
 

@@ -32,9 +32,19 @@ constexpr float CreaseWeight = 0.5f;
 // Faces that meet at more than this many degrees make a feature line, and the wireframes of
 // the feature lines tried, from the finest that fits.
 constexpr double FeatureAngle = 30;
-constexpr size_t FeatureTrials = 4;
-// The pictures in which the trials' wireframes are compared: a quarter of the screen.
+// The shares of the vertices that the wireframes of lines are tried with: fewer may look
+// better, where the limits would otherwise be spent on small details.
+constexpr double LineShares[] = {1.0, 0.8, 0.6};
+// What the wireframes of the creases and borders are given in the comparison of looks (out
+// of 3, twice the IoU and once the F), as the lines a person draws of a part of flat faces.
+constexpr double FeatureBonus = 0.1;
+// The triangles of the surface whose contour generators are drawn: few enough that its
+// contours run in long smooth chains.
+constexpr size_t ContourTriangles = 600;
+// The pictures in which the trials' wireframes are compared: a quarter of the screen, and
+// half of it for the few best of them.
 constexpr int LooksWidth = 160, LooksHeight = 120;
+constexpr size_t Finalists = 4;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t{std::min(a, b)} << 32) | std::max(a, b);
@@ -152,12 +162,36 @@ class Fitter {
         wireframes.push_back(edgesOf(trial, choice));
       }
     }
-    const std::vector<FeatureChain> chains = FeatureChains(clean_, FeatureAngle);
-    for (PointEdges& edges : FeatureWireframes(clean_, chains, options_.MaxVertices,
-                                               options_.MaxEdges, FeatureTrials)) {
+    const size_t surfaceWireframes = wireframes.size();
+    for (PointEdges& edges :
+         DecimatedWireframes(clean_, FeatureLines(clean_, FeatureAngle), options_.MaxVertices,
+                             options_.MaxEdges, LineShares)) {
       wireframes.push_back(std::move(edges));
     }
-    const std::vector<std::array<uint32_t, 2>> best = MostAlike(wireframes);
+    const size_t featureWireframes = wireframes.size();
+    for (PointEdges& edges : ContourWireframes()) wireframes.push_back(std::move(edges));
+    if (PointEdges clustered = ClusteredOutline(); !clustered.empty()) {
+      wireframes.push_back(std::move(clustered));
+    }
+    // The surface's edges may cross a flat face, which a person never draws; the lines'
+    // wireframes are simplified outlines, whose chords are the outline's own.
+    const FlatRegions flat(clean_, options_.FlatAngle);
+    for (size_t i = 0; i < surfaceWireframes; ++i) {
+      wireframes[i] = WithoutFlatChords(flat, wireframes[i]);
+    }
+    // The bonus goes to the lines' wireframes that keep as many of the parts as any.
+    std::vector<size_t> partsKept(wireframes.size());
+    for (size_t i = 0; i < wireframes.size(); ++i) {
+      std::unordered_set<uint32_t> parts;
+      for (const auto& [a, b] : wireframes[i]) parts.insert(part_[a]);
+      partsKept[i] = parts.size();
+    }
+    const size_t mostParts = *std::max_element(partsKept.begin(), partsKept.end());
+    std::vector<double> bonus(wireframes.size(), 0);
+    for (size_t i = surfaceWireframes; i < featureWireframes; ++i) {
+      if (partsKept[i] == mostParts) bonus[i] = FeatureBonus;
+    }
+    const std::vector<std::array<uint32_t, 2>> best = MostAlike(wireframes, bonus);
     fitted = {};
     std::unordered_map<uint32_t, uint32_t> number;
     std::unordered_set<uint32_t> parts;
@@ -495,7 +529,8 @@ class Fitter {
   // looks measure, in small pictures); the first of equals, so that the order of the trials
   // decides ties. A model without faces has no silhouette to compare with: its wireframe
   // nearest to the points wins.
-  PointEdges MostAlike(const std::vector<PointEdges>& wireframes) const {
+  PointEdges MostAlike(const std::vector<PointEdges>& wireframes,
+                       const std::vector<double>& bonus) const {
     if (wireframes.empty()) return {};
     const auto asWireframe = [&](const PointEdges& edges) {
       Wireframe wire;
@@ -523,21 +558,68 @@ class Fitter {
                                    coarse_.Point[coarse_.Triangles[t + 2]]};
       surface.AddFace(corners);
     }
-    LooksOptions small;
-    small.Width = LooksWidth;
-    small.Height = LooksHeight;
+    // Every wireframe in small pictures; the few best of them again in finer ones, where
+    // thin parts show as they are.
     const std::vector<LooksView> views = DemoViews();
-    const LooksReference looks(surface, views, small);
-    double bestScore = -1;
-    for (size_t i = 0; i < wireframes.size(); ++i) {
-      const LooksFigures figures = looks.Measure(asWireframe(wireframes[i]));
-      const double score = figures.IoU + figures.F;
-      if (score > bestScore + 1e-9) {
-        bestScore = score;
-        best = i;
+    const auto scores = [&](int width, int height, const std::vector<size_t>& which) {
+      LooksOptions options;
+      options.Width = width;
+      options.Height = height;
+      const LooksReference looks(surface, views, options);
+      std::vector<std::pair<double, size_t>> scored;
+      for (const size_t i : which) {
+        if (wireframes[i].empty()) continue;
+        const LooksFigures figures = looks.Measure(asWireframe(wireframes[i]));
+        // The score's steps are coarse enough that rounding never orders two equals.
+        const double score = std::round((2 * figures.IoU + figures.F + bonus[i]) * 1e6);
+        scored.emplace_back(-score, i);
+      }
+      std::sort(scored.begin(), scored.end());
+      return scored;
+    };
+    std::vector<size_t> all(wireframes.size());
+    std::iota(all.begin(), all.end(), 0);
+    const std::vector<std::pair<double, size_t>> coarse = scores(LooksWidth, LooksHeight, all);
+    if (coarse.empty()) return {};
+    std::vector<size_t> finalists;
+    for (size_t k = 0; k < coarse.size() && k < Finalists; ++k)
+      finalists.push_back(coarse[k].second);
+    best = scores(2 * LooksWidth, 2 * LooksHeight, finalists).front().second;
+    return wireframes[best];
+  }
+
+  // Wireframes of the outlines a smooth shape shows as it turns: the contour generators of a
+  // simplified surface seen from one, two, three and five directions (along Z, X, Y and the
+  // diagonals between X and Z), chained and simplified within the limits.
+  std::vector<PointEdges> ContourWireframes() const {
+    std::vector<PointEdges> wireframes;
+    if (coarse_.Triangles.empty()) return wireframes;
+    std::vector<uint32_t> smooth = Simplify(coarse_, 3 * ContourTriangles, false);
+    if (smooth.empty()) smooth = coarse_.Triangles;
+    Mesh surface;
+    surface.Points = clean_.Points;
+    for (size_t t = 0; t + 2 < smooth.size(); t += 3) {
+      const uint32_t corners[3] = {coarse_.Point[smooth[t]], coarse_.Point[smooth[t + 1]],
+                                   coarse_.Point[smooth[t + 2]]};
+      surface.AddFace(corners);
+    }
+    const double d = std::numbers::sqrt2 / 2;
+    const Vec3 directions[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {d, 0, d}, {-d, 0, d}};
+    PointEdges edges;
+    std::unordered_set<uint64_t> seen;
+    size_t used = 0;
+    for (const size_t count : {1, 2, 3, 5}) {
+      for (; used < count; ++used) {
+        for (const auto& [a, b] : ContourEdges(surface, directions[used])) {
+          if (seen.insert(PairKey(a, b)).second) edges.push_back({a, b});
+        }
+      }
+      for (PointEdges& wire : DecimatedWireframes(clean_, edges, options_.MaxVertices,
+                                                  options_.MaxEdges, LineShares)) {
+        wireframes.push_back(std::move(wire));
       }
     }
-    return wireframes[best];
+    return wireframes;
   }
 
   bool HasTriangles(uint32_t part) const { return partHasTriangles_[part]; }
@@ -566,9 +648,16 @@ class Fitter {
   // The line segments with their ends clustered on a grid fine enough to leave at most
   // `target` points, each cluster drawn by its point nearest to the cluster's middle.
   std::vector<std::array<uint32_t, 2>> ClusteredLines(size_t target) const {
-    if (clean_.Lines.empty()) return {};
+    PointEdges lines;
+    for (const MeshLine& line : clean_.Lines) lines.push_back({line.From, line.To});
+    return ClusteredEdges(lines, target);
+  }
+
+  // The same of any edges between the model's points.
+  PointEdges ClusteredEdges(const PointEdges& edges, size_t target) const {
+    if (edges.empty()) return {};
     std::vector<uint32_t> ends;
-    for (const MeshLine& line : clean_.Lines) ends.insert(ends.end(), {line.From, line.To});
+    for (const auto& [a, b] : edges) ends.insert(ends.end(), {a, b});
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     std::unordered_map<uint32_t, uint32_t> pick;
@@ -583,13 +672,27 @@ class Fitter {
         if (cells == 1) break;
       }
     }
-    std::vector<std::array<uint32_t, 2>> lines;
+    PointEdges clustered;
     std::unordered_set<uint64_t> seen;
-    for (const MeshLine& line : clean_.Lines) {
-      const uint32_t ca = pick[line.From], cb = pick[line.To];
-      if (ca != cb && seen.insert(PairKey(ca, cb)).second) lines.push_back({ca, cb});
+    for (const auto& [a, b] : edges) {
+      const uint32_t ca = pick[a], cb = pick[b];
+      if (ca != cb && seen.insert(PairKey(ca, cb)).second) clustered.push_back({ca, cb});
     }
-    return lines;
+    return clustered;
+  }
+
+  // The outline's edges clustered on a grid, the longest kept where they are too many: what
+  // a model of many small parts, or of thin ones, looks like from afar.
+  PointEdges ClusteredOutline() const {
+    PointEdges edges =
+        ClusteredEdges(FeatureLines(clean_, options_.FlatAngle), options_.MaxVertices);
+    const auto length = [&](const std::array<uint32_t, 2>& e) {
+      return Norm(Sub(xyz_[e[0]], xyz_[e[1]]));
+    };
+    std::stable_sort(edges.begin(), edges.end(),
+                     [&](const auto& a, const auto& b) { return length(a) > length(b); });
+    if (edges.size() > options_.MaxEdges) edges.resize(options_.MaxEdges);
+    return edges;
   }
 
   std::unordered_map<uint32_t, uint32_t> ClusterOnGrid(const std::vector<uint32_t>& points,

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <numeric>
 #include <unordered_map>
+#include <map>
+#include <set>
 #include <unordered_set>
 
 #include "Deviation.h"
@@ -62,187 +64,272 @@ std::vector<std::array<uint32_t, 2>> FeatureEdges(const Mesh& clean, double crea
   return edges;
 }
 
-// The chain's points kept by Douglas and Peucker within `tolerance`, first and last kept.
-void Simplify(const Mesh& clean, const std::vector<uint32_t>& points, size_t first, size_t last,
-              double tolerance, std::vector<bool>& keep) {
-  if (last <= first + 1) return;
-  double farthest = -1;
-  size_t at = first;
-  for (size_t i = first + 1; i < last; ++i) {
-    const double d = SegmentDistanceSquared(clean.Points[points[i]], clean.Points[points[first]],
-                                            clean.Points[points[last]]);
-    if (d > farthest) {
-      farthest = d;
-      at = i;
-    }
-  }
-  if (std::sqrt(farthest) <= tolerance) return;
-  keep[at] = true;
-  Simplify(clean, points, first, at, tolerance, keep);
-  Simplify(clean, points, at, last, tolerance, keep);
+}  // namespace
+
+PointEdges FeatureLines(const Mesh& clean, double creaseAngle) {
+  return FeatureEdges(clean, creaseAngle);
 }
 
-// The chain simplified, as its kept points in order (a closed chain's first not repeated).
-std::vector<uint32_t> Simplified(const Mesh& clean, const FeatureChain& chain, double tolerance) {
-  const std::vector<uint32_t>& p = chain.Points;
-  assert(p.size() >= 2);
-  std::vector<bool> keep(p.size() + 1, false);
-  std::vector<uint32_t> path = p;
-  if (chain.Closed) {
-    // Round a loop from its first point to the point farthest from it and back, keeping at
-    // least a triangle.
-    path.push_back(p[0]);
-    size_t far = 1;
-    for (size_t i = 1; i < p.size(); ++i) {
-      if (Distance(clean.Points[p[i]], clean.Points[p[0]]) >
-          Distance(clean.Points[p[far]], clean.Points[p[0]]))
-        far = i;
+PointEdges ContourEdges(const Mesh& surface, const Vec3& direction) {
+  struct Sides {
+    uint32_t A, B;
+    uint32_t Count = 0;
+    bool Facing = false;
+    bool Contour = false;
+  };
+  std::vector<Sides> sides;
+  std::unordered_map<uint64_t, uint32_t> sideOf;
+  for (size_t face = 0; face < surface.FaceCount(); ++face) {
+    const std::span<const uint32_t> c = surface.Face(face);
+    const Vec3 n = PolygonNormal(surface, face);
+    const bool facing = n[0] * direction[0] + n[1] * direction[1] + n[2] * direction[2] > 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+      const uint32_t a = c[i], b = c[(i + 1) % c.size()];
+      if (a == b) continue;
+      const auto [at, added] =
+          sideOf.try_emplace(PairKey(a, b), static_cast<uint32_t>(sides.size()));
+      if (added) sides.push_back({a, b, 0, facing, false});
+      Sides& s = sides[at->second];
+      if (++s.Count == 2) s.Contour = s.Facing != facing;
     }
-    keep[0] = keep[far] = keep[p.size()] = true;
-    Simplify(clean, path, 0, far, tolerance, keep);
-    Simplify(clean, path, far, p.size(), tolerance, keep);
-    size_t kept = 0;
-    for (size_t i = 0; i < p.size(); ++i) kept += keep[i];
-    if (kept < 3 && p.size() >= 3) {
-      // The point farthest from the line through the two.
-      size_t third = 0;
-      double best = -1;
-      for (size_t i = 1; i < p.size(); ++i) {
-        if (keep[i]) continue;
-        const double d =
-            SegmentDistanceSquared(clean.Points[p[i]], clean.Points[p[0]], clean.Points[p[far]]);
-        if (d > best) {
-          best = d;
-          third = i;
+  }
+  PointEdges edges;
+  for (const Sides& s : sides) {
+    if (s.Count == 1 || s.Contour) edges.push_back({s.A, s.B});
+  }
+  return edges;
+}
+
+namespace {
+
+// The edges as a graph whose vertices are removed one at a time, the cheapest first: a vertex
+// on a line (two edges) goes with the distance of its point from the line that then joins its
+// neighbours; a corner of more edges with that of its straightest pair of edges, the others
+// dropped and their lengths added; the end of one edge with that edge's length.
+class LineGraph {
+ public:
+  LineGraph(const Mesh& clean, const PointEdges& edges)
+      : clean_(clean), step_(std::max(BoxDiagonal(clean.Points), 1e-300) * 1e-6) {
+    for (const auto& [a, b] : edges) {
+      if (a == b || !Join(a, b)) continue;
+    }
+    for (const auto& [point, next] : around_) Queue(point);
+  }
+
+  size_t Vertices() const { return around_.size(); }
+  size_t Edges() const { return edges_; }
+
+  // Removes the cheapest vertex; false when none is left.
+  bool RemoveCheapest() {
+    if (!DropStale()) return false;
+    const uint32_t point = queue_.begin()->second;
+    queue_.erase(queue_.begin());
+    Remove(point);
+    return true;
+  }
+
+  // Whether the cheapest vertex costs nothing: it lies on the line its removal draws.
+  bool CheapestIsFree() { return DropStale() && queue_.begin()->first == 0; }
+
+  PointEdges EdgeList() const {
+    PointEdges edges;
+    for (const auto& [point, next] : around_) {
+      for (const uint32_t other : next) {
+        if (point < other) edges.push_back({point, other});
+      }
+    }
+    std::sort(edges.begin(), edges.end());
+    return edges;
+  }
+
+ private:
+  const Mesh& clean_;
+  double step_;
+  std::map<uint32_t, std::vector<uint32_t>> around_;  // each point's neighbours, sorted
+  size_t edges_ = 0;
+  std::set<std::pair<double, uint32_t>> queue_;
+  std::unordered_map<uint32_t, double> costOf_;
+
+  bool Join(uint32_t a, uint32_t b) {
+    std::vector<uint32_t>& na = around_[a];
+    const auto at = std::lower_bound(na.begin(), na.end(), b);
+    if (at != na.end() && *at == b) return false;
+    na.insert(at, b);
+    std::vector<uint32_t>& nb = around_[b];
+    nb.insert(std::lower_bound(nb.begin(), nb.end(), a), a);
+    ++edges_;
+    return true;
+  }
+
+  void Cut(uint32_t a, uint32_t b) {
+    for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+      std::vector<uint32_t>& next = around_[from];
+      next.erase(std::lower_bound(next.begin(), next.end(), to));
+    }
+    --edges_;
+  }
+
+  const Vec3& At(uint32_t p) const { return clean_.Points[p]; }
+
+  // Drops the queue's entries of removed vertices and of old costs; false when it is empty.
+  bool DropStale() {
+    while (!queue_.empty()) {
+      const auto [cost, point] = *queue_.begin();
+      const auto at = costOf_.find(point);
+      if (at != costOf_.end() && at->second == cost) return true;
+      queue_.erase(queue_.begin());
+    }
+    return false;
+  }
+
+  // The pair of neighbours whose joining line passes nearest to the point, and that distance.
+  std::pair<std::array<uint32_t, 2>, double> StraightestPair(uint32_t point) const {
+    const std::vector<uint32_t>& next = around_.at(point);
+    assert(next.size() >= 2);
+    std::array<uint32_t, 2> best{next[0], next[1]};
+    double nearest = -1;
+    for (size_t i = 0; i < next.size(); ++i) {
+      for (size_t j = i + 1; j < next.size(); ++j) {
+        const double d = std::sqrt(SegmentDistanceSquared(At(point), At(next[i]), At(next[j])));
+        if (nearest < 0 || d < nearest) {
+          nearest = d;
+          best = {next[i], next[j]};
         }
       }
-      keep[third] = true;
     }
-  } else {
-    keep[0] = keep[p.size() - 1] = true;
-    Simplify(clean, path, 0, p.size() - 1, tolerance, keep);
+    return {best, nearest};
   }
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (keep[i]) out.push_back(p[i]);
+
+  double Cost(uint32_t point) const {
+    const std::vector<uint32_t>& next = around_.at(point);
+    if (next.empty()) return 0;
+    if (next.size() == 1) return Distance(At(point), At(next[0]));
+    const auto [pair, cost] = StraightestPair(point);
+    double dropped = 0;
+    for (const uint32_t other : next) {
+      if (other != pair[0] && other != pair[1]) dropped += Distance(At(point), At(other));
+    }
+    return cost + dropped;
   }
-  return out;
-}
+
+  void Queue(uint32_t point) {
+    // Costs are compared in steps of a millionth of the model's size, so that vertices alike
+    // but for rounding (the corners of a regular polygon) tie and go by their index.
+    const double cost = std::round(Cost(point) / step_);
+    costOf_[point] = cost;
+    queue_.insert({cost, point});
+  }
+
+  void Remove(uint32_t point) {
+    const std::vector<uint32_t> next = around_.at(point);
+    std::vector<uint32_t> touched = next;
+    if (next.size() >= 2) {
+      const auto [pair, cost] = StraightestPair(point);
+      for (const uint32_t other : next) Cut(point, other);
+      Join(pair[0], pair[1]);
+    } else {
+      for (const uint32_t other : next) Cut(point, other);
+    }
+    around_.erase(point);
+    costOf_.erase(point);
+    for (const uint32_t other : touched) {
+      if (around_.at(other).empty()) {
+        around_.erase(other);
+        costOf_.erase(other);
+      } else {
+        Queue(other);
+      }
+    }
+  }
+};
 
 }  // namespace
 
-std::vector<FeatureChain> FeatureChains(const Mesh& clean, double creaseAngle) {
-  const std::vector<std::array<uint32_t, 2>> edges = FeatureEdges(clean, creaseAngle);
-  std::unordered_map<uint32_t, std::vector<uint32_t>> around;  // point -> edge numbers
-  for (uint32_t e = 0; e < edges.size(); ++e) {
-    around[edges[e][0]].push_back(e);
-    around[edges[e][1]].push_back(e);
-  }
-  std::vector<bool> used(edges.size(), false);
-  std::vector<FeatureChain> chains;
-  const auto walk = [&](uint32_t start, uint32_t e) {
-    FeatureChain chain;
-    chain.Points.push_back(start);
-    uint32_t at = start;
-    while (true) {
-      used[e] = true;
-      const uint32_t next = edges[e][0] == at ? edges[e][1] : edges[e][0];
-      chain.Length += Distance(clean.Points[at], clean.Points[next]);
-      at = next;
-      if (at == start) {
-        chain.Closed = true;
-        break;
-      }
-      chain.Points.push_back(at);
-      const std::vector<uint32_t>& out = around[at];
-      if (out.size() != 2) break;
-      e = out[0] == e ? out[1] : out[0];
-      if (used[e]) break;
-    }
-    chains.push_back(std::move(chain));
-  };
-  // Chains from the corners first, then the loops that have none, each from its lowest edge.
-  std::vector<uint32_t> corners;
-  for (const auto& [point, out] : around) {
-    if (out.size() != 2) corners.push_back(point);
-  }
-  std::sort(corners.begin(), corners.end());
-  for (const uint32_t corner : corners) {
-    for (const uint32_t e : around[corner]) {
-      if (!used[e]) walk(corner, e);
-    }
-  }
-  for (uint32_t e = 0; e < edges.size(); ++e) {
-    if (!used[e]) walk(std::min(edges[e][0], edges[e][1]), e);
-  }
-  std::stable_sort(chains.begin(), chains.end(), [](const FeatureChain& a, const FeatureChain& b) {
-    return a.Points[0] < b.Points[0];
-  });
-  return chains;
-}
-
-std::vector<PointEdges> FeatureWireframes(const Mesh& clean,
-                                          const std::vector<FeatureChain>& chains,
-                                          size_t maxVertices, size_t maxEdges, size_t count) {
+std::vector<PointEdges> DecimatedWireframes(const Mesh& clean, const PointEdges& edges,
+                                            size_t maxVertices, size_t maxEdges,
+                                            std::span<const double> shares) {
   assert(maxVertices >= 2 && maxEdges >= 1);
   std::vector<PointEdges> wireframes;
-  if (chains.empty()) return wireframes;
-  const double diagonal = BoxDiagonal(clean.Points);
-  // The longest chains first; ties by their order.
-  std::vector<size_t> order(chains.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return chains[a].Length > chains[b].Length; });
-
-  // The chains at one tolerance, the longest first while both limits hold.
-  const auto at = [&](double tolerance, bool& all) {
-    PointEdges edges;
-    std::unordered_set<uint32_t> vertices;
-    std::unordered_set<uint64_t> seen;
-    all = true;
-    for (const size_t c : order) {
-      const std::vector<uint32_t> kept = Simplified(clean, chains[c], tolerance);
-      PointEdges own;
-      std::unordered_set<uint32_t> added;
-      const size_t segments = chains[c].Closed ? kept.size() : kept.size() - 1;
-      for (size_t i = 0; i < segments; ++i) {
-        const uint32_t a = kept[i], b = kept[(i + 1) % kept.size()];
-        if (a == b || seen.count(PairKey(a, b))) continue;
-        own.push_back({a, b});
-        for (const uint32_t end : {a, b}) {
-          if (!vertices.count(end)) added.insert(end);
-        }
-      }
-      if (vertices.size() + added.size() > maxVertices || edges.size() + own.size() > maxEdges) {
-        all = false;
-        continue;
-      }
-      for (const auto& [a, b] : own) {
-        seen.insert(PairKey(a, b));
-        edges.push_back({a, b});
-      }
-      vertices.insert(added.begin(), added.end());
+  LineGraph graph(clean, edges);
+  for (const double share : shares) {
+    assert(share > 0 && share <= 1);
+    const double vertices = std::max(2.0, share * static_cast<double>(maxVertices));
+    while (static_cast<double>(graph.Vertices()) > vertices || graph.Edges() > maxEdges ||
+           graph.CheapestIsFree()) {
+      if (!graph.RemoveCheapest()) break;
     }
-    return edges;
-  };
-  // The finest tolerance at which every chain fits, by halving; then coarser and finer ones,
-  // where fewer chains fit but each more closely.
-  double low = 0, high = diagonal;
-  bool all = false;
-  at(high, all);
-  if (all) {
-    for (int step = 0; step < 24; ++step) {
-      const double middle = (low + high) / 2;
-      at(middle, all);
-      (all ? high : low) = middle;
+    PointEdges kept = graph.EdgeList();
+    if (!kept.empty() && graph.Vertices() <= maxVertices && graph.Edges() <= maxEdges) {
+      wireframes.push_back(std::move(kept));
     }
-  }
-  for (size_t i = 0; i < count; ++i) {
-    const double tolerance = high / std::pow(2.0, static_cast<double>(i));
-    PointEdges edges = at(tolerance, all);
-    if (!edges.empty() &&
-        std::find(wireframes.begin(), wireframes.end(), edges) == wireframes.end())
-      wireframes.push_back(std::move(edges));
   }
   return wireframes;
+}
+
+FlatRegions::FlatRegions(const Mesh& clean, double flatAngle) : regionsOf_(clean.Points.size()) {
+  const size_t faces = clean.FaceCount();
+  std::vector<uint32_t> parent(faces);
+  std::iota(parent.begin(), parent.end(), 0u);
+  const auto find = [&](uint32_t f) {
+    while (parent[f] != f) f = parent[f] = parent[parent[f]];
+    return f;
+  };
+  std::vector<Vec3> normals(faces);
+  for (size_t f = 0; f < faces; ++f) {
+    const Vec3 n = PolygonNormal(clean, f);
+    const double length = std::hypot(n[0], n[1], n[2]);
+    normals[f] = length > 0 ? Vec3{n[0] / length, n[1] / length, n[2] / length} : n;
+  }
+  const double cosine = std::cos(flatAngle * std::numbers::pi / 180);
+  std::unordered_map<uint64_t, std::vector<uint32_t>> facesOf;
+  for (uint32_t f = 0; f < faces; ++f) {
+    const std::span<const uint32_t> c = clean.Face(f);
+    for (size_t i = 0; i < c.size(); ++i)
+      facesOf[PairKey(c[i], c[(i + 1) % c.size()])].push_back(f);
+  }
+  for (const auto& [key, sides] : facesOf) {
+    if (sides.size() != 2) {
+      outline_.push_back(key);
+      continue;
+    }
+    const Vec3& n = normals[sides[0]];
+    const Vec3& m = normals[sides[1]];
+    if (n[0] * m[0] + n[1] * m[1] + n[2] * m[2] >= cosine) {
+      const uint32_t a = find(sides[0]), b = find(sides[1]);
+      if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    } else {
+      outline_.push_back(key);
+    }
+  }
+  std::sort(outline_.begin(), outline_.end());
+  // A region of one triangle has no inside to cross.
+  std::unordered_map<uint32_t, size_t> corners;
+  for (uint32_t f = 0; f < faces; ++f) corners[find(f)] += clean.Face(f).size();
+  for (uint32_t f = 0; f < faces; ++f) {
+    const uint32_t region = find(f);
+    if (corners[region] <= 3) continue;
+    for (const uint32_t p : clean.Face(f)) {
+      std::vector<uint32_t>& on = regionsOf_[p];
+      const auto at = std::lower_bound(on.begin(), on.end(), region);
+      if (at == on.end() || *at != region) on.insert(at, region);
+    }
+  }
+}
+
+bool FlatRegions::Chord(uint32_t a, uint32_t b) const {
+  if (std::binary_search(outline_.begin(), outline_.end(), PairKey(a, b))) return false;
+  const std::vector<uint32_t>& ra = regionsOf_[a];
+  const std::vector<uint32_t>& rb = regionsOf_[b];
+  for (const uint32_t region : ra) {
+    if (std::binary_search(rb.begin(), rb.end(), region)) return true;
+  }
+  return false;
+}
+
+PointEdges WithoutFlatChords(const FlatRegions& regions, const PointEdges& edges) {
+  PointEdges kept;
+  for (const auto& [a, b] : edges) {
+    if (!regions.Chord(a, b)) kept.push_back({a, b});
+  }
+  return kept;
 }
