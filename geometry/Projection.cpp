@@ -210,8 +210,11 @@ int MapAndProjectPoints(const TransformMatrix& matrix, const Point3D* points, in
   for (int i = 0; i < count; ++i) {
     const Point3D& p = points[i];
     double roundX = 0, roundY = 0;
-    if (Filterable(p.X) & Filterable(p.Y) & Filterable(p.Z) &
-        FilteredOffsets(m.data(), kx, ky, p, roundX, roundY)) {
+    // All four are worked out whatever each gives, so that the loop does not branch on them.
+    const bool filterableX = Filterable(p.X), filterableY = Filterable(p.Y);
+    const bool filterableZ = Filterable(p.Z);
+    const bool decided = FilteredOffsets(m.data(), kx, ky, p, roundX, roundY);
+    if (filterableX & filterableY & filterableZ & decided) {
       const auto sumX = centreX + static_cast<uint32_t>(static_cast<int32_t>(roundX));
       const auto sumY = centreY + static_cast<uint32_t>(static_cast<int32_t>(roundY));
       out[i] = {Low16(static_cast<int32_t>(sumX)), Low16(static_cast<int32_t>(sumY))};

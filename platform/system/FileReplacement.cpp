@@ -230,7 +230,8 @@ bool ChainHasStrangersLink(const std::string& name) {
 void SplitName(const std::string& path, std::string& folder, std::string& leaf) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) {
-    folder = ".";
+    // Assigned by count: GCC 12 warns falsely (-Wrestrict) of a literal assigned here.
+    folder.assign(1, '.');
     leaf = path;
   } else {
     folder = slash == 0 ? "/" : path.substr(0, slash);
