@@ -253,6 +253,14 @@ FIGURES = [
      ["Web/peer cpu", "Web/cpu"], ("<=", 1.3)),
     ("Page's wiredemo.wasm + wiredemo.js, gzip", "value", ["Web/wasm + js gzip"], ("<=", 250)),
     ("Page's wiredemo.wasm + wiredemo.js, as built", "value", ["Web/wasm + js"], None),
+    # Hostile OBJ text, from its bytes to the fitted wireframe (bench/ObjImportBench.cpp): the
+    # time per corner of one polygon and per face under a g line of 64 names stays flat as the
+    # count grows tenfold.
+    ("OBJ polygon of 100,000 corners, per corner against 10,000", "speedup",
+     ["GiantPolygon/10000/iterations:1", "GiantPolygon/100000/iterations:1"], ("<=", 20)),
+    ("OBJ polygon of 100,000 corners", "ms", ["GiantPolygon/100000/iterations:1"], ("<=", 3000)),
+    ("OBJ g line of 64 names over 100,000 faces", "ms", ["GroupNames/100000/iterations:1"],
+     ("<=", 1000)),
     # wire3dd import --fit (bench/FitBench.cpp), after the model is read: cleaning, outlines and
     # fitting of a model of 100,000 triangles. Then how much each model's wireframe looks like
     # it in the demo's views (Looks.h): the IoU of the filled drawing with the filled

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <utility>
@@ -233,6 +234,66 @@ TEST(ObjImportTest, AnyTextGivesAModelThatFitsOrAReason) {
     }
   }
   EXPECT_GT(imported, 50);
+}
+
+// The limits are where they are stated to be: so many vertices read, one more refused with
+// the limit named; and a g line of the most names lists each of them with its counts.
+TEST(ObjImportTest, TheLimitsAreWhereTheyAreStated) {
+  std::string vertices;
+  for (size_t i = 0; i < MaxObjVertices; ++i) vertices += "v 0 0 0\n";
+  Mesh mesh;
+  ImportError error;
+  EXPECT_TRUE(ParseObj(vertices, {}, mesh, error)) << error.Message;
+  EXPECT_EQ(mesh.Points.size(), MaxObjVertices);
+  vertices += "v 0 0 0\n";
+  EXPECT_FALSE(ParseObj(vertices, {}, mesh, error));
+  EXPECT_EQ(error.Line, static_cast<int>(MaxObjVertices) + 1);
+  EXPECT_EQ(error.Message, "more than 1000000 vertices");
+
+  std::string names;
+  for (size_t i = 0; i < MaxObjGroupNames; ++i) names += " g" + std::to_string(i);
+  const std::string faces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\n";
+  ASSERT_TRUE(ParseObj("g" + names + "\n" + faces, {}, mesh, error)) << error.Message;
+  ASSERT_EQ(mesh.Objects.size(), MaxObjGroupNames);
+  for (const NamedObject& group : mesh.Objects) {
+    EXPECT_EQ(group.Points, 4u);
+    EXPECT_EQ(group.Faces, 2u);
+  }
+  EXPECT_FALSE(ParseObj("g" + names + " one-more\n" + faces, {}, mesh, error));
+  EXPECT_EQ(error.Line, 1);
+  EXPECT_EQ(error.Message, "a g line names more than 64 groups");
+}
+
+// A polygon of very many corners is fitted as the round ring it is, and told as such when it
+// is refused without --fit (bench/ObjImportBench.cpp measures how its time grows).
+TEST(ObjImportTest, AGiantPolygonIsFittedAsARing) {
+  std::string text;
+  constexpr int corners = 20000;
+  for (int i = 0; i < corners; ++i) {
+    const double angle = 2 * M_PI * i / corners;
+    text += "v " + std::to_string(100 * std::cos(angle)) + " " +
+            std::to_string(100 * std::sin(angle)) + " 0\n";
+  }
+  text += "f";
+  for (int i = 1; i <= corners; ++i) {
+    text += ' ';
+    text += std::to_string(i);
+  }
+  text += '\n';
+  ModelText model;
+  ImportReport report;
+  ImportError error;
+  ImportOptions options;
+  options.FitLimits = true;
+  ASSERT_TRUE(ImportModel(ImporterFor("model.obj"), text, options, model, report, error))
+      << error.Message;
+  EXPECT_LE(model.Vertices.size(), MaxVertices);
+  EXPECT_GE(model.Vertices.size(), 16u);
+  // A ring: as many edges as vertices, no chord across it.
+  EXPECT_EQ(model.Edges.size(), model.Vertices.size());
+  EXPECT_LT(report.Fit.Deviation.Largest, 0.01);
+  EXPECT_FALSE(Import(text, model, error));
+  EXPECT_NE(error.Message.find("; --fit makes it "), std::string::npos) << error.Message;
 }
 
 // Vertices are numbered as the model's v lines number them, not as the edges meet them, so

@@ -101,6 +101,48 @@ std::string NoEdges(const Mesh& parsed, const Mesh& clean, const CleanCounts& co
   return "the model has no faces or lines, so no edges to draw";
 }
 
+// Faces of more corners than this are cut into triangles before the fit: a fan from one
+// corner, as the fit would make of a polygon, gives that corner as many neighbours as the
+// polygon has corners, and the simplifier's time grows with the square of them.
+constexpr size_t LargestFitPolygon = 16;
+
+// The mesh with every face of more than LargestFitPolygon corners cut into triangles by
+// halving: the triangle of the chain's two ends and its middle corner, then each half the same
+// way, so that no corner has more than twice the logarithm of the corners as neighbours and a
+// round polygon's triangles stay round; the lines keep their places among the faces.
+Mesh WithLargeFacesCut(const Mesh& mesh) {
+  Mesh cut;
+  cut.Points = mesh.Points;
+  cut.HasLoosePoints = mesh.HasLoosePoints;
+  // For each face of the mesh, the number of faces of the cut mesh before it.
+  std::vector<uint32_t> before(mesh.FaceCount() + 1, 0);
+  std::vector<std::pair<size_t, size_t>> chains;
+  for (size_t face = 0; face < mesh.FaceCount(); ++face) {
+    before[face] = static_cast<uint32_t>(cut.FaceCount());
+    const std::span<const uint32_t> c = mesh.Face(face);
+    if (c.size() <= LargestFitPolygon) {
+      cut.AddFace(c);
+      continue;
+    }
+    chains.assign(1, {0, c.size() - 1});
+    while (!chains.empty()) {
+      const auto [low, high] = chains.back();
+      chains.pop_back();
+      if (high - low < 2) continue;
+      const size_t middle = low + (high - low) / 2;
+      cut.AddFace(std::array<uint32_t, 3>{c[low], c[middle], c[high]});
+      chains.push_back({middle, high});
+      chains.push_back({low, middle});
+    }
+  }
+  before[mesh.FaceCount()] = static_cast<uint32_t>(cut.FaceCount());
+  for (const MeshLine& line : mesh.Lines) {
+    cut.Lines.push_back(
+        {line.From, line.To, before[std::min<size_t>(line.After, mesh.FaceCount())]});
+  }
+  return cut;
+}
+
 // In long double, which holds every double exactly; only the results are rounded.
 bool ToModel(const Wireframe& wire, const ImportOptions& options, ModelText& model,
              ImportReport& report, ImportError& error) {
@@ -204,7 +246,12 @@ bool ImportModel(const Importer& importer, std::string_view bytes, const ImportO
     fit.FlatAngle = options.FlatAngle;
     Wireframe fitted;
     std::string why;
-    const bool fits = FitWireframe(clean, fit, fitted, report.Fit, why);
+    bool large = false;
+    for (size_t face = 0; face < clean.FaceCount() && !large; ++face) {
+      large = clean.Face(face).size() > LargestFitPolygon;
+    }
+    const bool fits =
+        FitWireframe(large ? WithLargeFacesCut(clean) : clean, fit, fitted, report.Fit, why);
     if (!options.FitLimits) {
       std::string message = "the wireframe has " + Counts(wire.Vertices.size(), wire.Edges.size()) +
                             "; an object file holds at most " + Counts(MaxVertices, MaxEdges);

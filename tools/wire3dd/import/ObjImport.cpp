@@ -4,21 +4,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "TextLines.h"
 
 namespace {
-
-// Limits that keep memory bounded whatever the text holds; real models a wireframe can show
-// are far below them.
-constexpr size_t MaxObjVertices = 1'000'000;
-constexpr size_t MaxObjCorners = 16'000'000;
 
 std::string Quote(std::string_view word) { return Quoted(Shortened(word)); }
 
@@ -62,9 +57,30 @@ class ObjReader {
       return Fail("the model has no object or group named " + Quote(options_.Object) +
                   " (see --list)");
     }
+    // Entries made of the same runs have the same counts (every name of one g line), so each
+    // set of runs is counted once; a run is in at most MaxObjGroupNames + 1 sets, so all of
+    // it is linear in the corners.
+    std::map<std::vector<size_t>, NamedObject> counted;
+    std::vector<uint32_t> seen(mesh_.Points.size(), 0);
+    uint32_t stamp = 0;
     for (const Listed& listed : listed_) {
+      const auto [at, added] = counted.try_emplace(listed.Runs);
+      NamedObject& counts = at->second;
+      if (added) {
+        ++stamp;
+        for (const size_t r : listed.Runs) {
+          const Run& run = runs_[r];
+          counts.Faces += run.Faces;
+          counts.Lines += run.Lines;
+          for (const uint32_t point : run.Points) {
+            if (seen[point] == stamp) continue;
+            seen[point] = stamp;
+            ++counts.Points;
+          }
+        }
+      }
       mesh_.Objects.push_back(
-          {listed.Name, listed.Depth, listed.Points.size(), listed.Faces, listed.Lines});
+          {listed.Name, listed.Depth, counts.Points, counts.Faces, counts.Lines});
     }
     mesh_.HasLoosePoints = usedPoints_ < mesh_.Points.size();
     mesh = std::move(mesh_);
@@ -79,13 +95,22 @@ class ObjReader {
   std::vector<bool> used_;
   size_t usedPoints_ = 0;
 
+  // The faces and lines read under one o or g line, counted once for every name they belong
+  // to, and the points they use, each once.
+  struct Run {
+    std::vector<uint32_t> Points;
+    size_t Faces = 0, Lines = 0;
+  };
+  std::vector<Run> runs_;
+  size_t run_ = SIZE_MAX;        // the run of the current names, once an element is counted
+  std::vector<uint32_t> inRun_;  // for each point, 1 + the last run it was counted in
+
   // Objects ("o") and groups ("g") for listing and picking: a group within an object is
-  // listed below it.
+  // listed below it. Their counts are those of their runs.
   struct Listed {
     std::string Name;
     int Depth = 0;
-    std::unordered_set<uint32_t> Points;
-    size_t Faces = 0, Lines = 0;
+    std::vector<size_t> Runs;
   };
   std::vector<Listed> listed_;
   std::unordered_map<std::string, size_t> listedAt_;
@@ -107,14 +132,20 @@ class ObjReader {
     key += '\n';
     key += name;
     const auto [at, added] = listedAt_.try_emplace(key, listed_.size());
-    if (added) listed_.push_back({name, depth, {}, 0, 0});
+    if (added) listed_.push_back({name, depth, {}});
     return at->second;
   }
 
   bool Name(Words& words, bool object) {
     std::vector<std::string> names;
     std::string_view word;
-    while (words.Next(word)) names.emplace_back(Shortened(word, 200));
+    while (words.Next(word)) {
+      if (!object && names.size() == MaxObjGroupNames) {
+        return Fail("a g line names more than " + std::to_string(MaxObjGroupNames) + " groups");
+      }
+      names.emplace_back(Shortened(word, 200));
+    }
+    run_ = SIZE_MAX;
     if (object) {
       // An object's name may hold spaces.
       std::string name;
@@ -158,6 +189,7 @@ class ObjReader {
     }
     mesh_.Points.push_back(p);
     used_.push_back(false);
+    inRun_.push_back(0);
     return true;
   }
 
@@ -221,17 +253,29 @@ class ObjReader {
     } else {
       for (size_t i = 1; i < corners.size(); ++i) mesh_.AddLine(corners[i - 1], corners[i]);
     }
-    if (object_ != SIZE_MAX) Count(listed_[object_], corners, closed);
-    for (const size_t group : groups_) Count(listed_[group], corners, closed);
+    if (object_ != SIZE_MAX || !groups_.empty()) Count(corners, closed);
     return true;
   }
 
-  static void Count(Listed& listed, const std::vector<uint32_t>& corners, bool closed) {
-    listed.Points.insert(corners.begin(), corners.end());
+  // Into the run of the current names, which every one of them lists from its first element.
+  void Count(const std::vector<uint32_t>& corners, bool closed) {
+    if (run_ == SIZE_MAX) {
+      run_ = runs_.size();
+      runs_.emplace_back();
+      if (object_ != SIZE_MAX) listed_[object_].Runs.push_back(run_);
+      for (const size_t group : groups_) listed_[group].Runs.push_back(run_);
+    }
+    Run& run = runs_[run_];
+    const auto mark = static_cast<uint32_t>(run_ + 1);
+    for (const uint32_t corner : corners) {
+      if (inRun_[corner] == mark) continue;
+      inRun_[corner] = mark;
+      run.Points.push_back(corner);
+    }
     if (closed) {
-      ++listed.Faces;
+      ++run.Faces;
     } else {
-      listed.Lines += corners.size() - 1;
+      run.Lines += corners.size() - 1;
     }
   }
 };

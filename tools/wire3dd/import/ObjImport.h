@@ -1,6 +1,7 @@
 // Wavefront OBJ models: their vertices, faces and lines, and their objects and groups.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "Importer.h"
@@ -14,5 +15,10 @@
 // name are read.
 //
 // Any text may be given: memory and time grow with its length only, and the numbers of `v`
-// elements and of corners are limited.
+// elements, of corners and of the names on a g line are limited; a text beyond a limit is
+// refused with it.
+constexpr size_t MaxObjVertices = 1'000'000;
+constexpr size_t MaxObjCorners = 16'000'000;
+constexpr size_t MaxObjGroupNames = 64;
+
 bool ParseObj(std::string_view text, const ImportOptions& options, Mesh& mesh, ImportError& error);
