@@ -70,6 +70,7 @@ web:
 	@$(MAKE) --no-print-directory web-page
 
 web-page:
+	@scripts/meshoptimizer-source build/meshoptimizer-src
 	@$(WEB_ENV) emcmake cmake -S . -B build/wasm -DCMAKE_BUILD_TYPE=Release -DWIREDEMO_WEB_DIR=$(CURDIR)/build/web -DWIREDEMO_WEB_SINGLE=$(CURDIR)/build/web-single >/dev/null
 	@$(WEB_ENV) cmake --build build/wasm -j $(JOBS)
 

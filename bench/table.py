@@ -251,7 +251,10 @@ FIGURES = [
     ("Processor time per second, plain JavaScript peer page", "value", ["Web/peer cpu"], None),
     ("Processor time, page against the JavaScript peer", "speedup",
      ["Web/peer cpu", "Web/cpu"], ("<=", 1.3)),
-    ("Page's wiredemo.wasm + wiredemo.js, gzip", "value", ["Web/wasm + js gzip"], ("<=", 250)),
+    ("Page's wiredemo.wasm + wiredemo.js, gzip", "value", ["Web/wasm + js gzip"], None),
+    ("Page's first load (index.html, wiredemo.js, .wasm), gzip", "value",
+     ["Web/first load gzip"], ("<=", 60)),
+    ("Page's whole, with the importer, gzip", "value", ["Web/whole gzip"], ("<=", 250)),
     ("Page's wiredemo.wasm + wiredemo.js, as built", "value", ["Web/wasm + js"], None),
     # Hostile OBJ text, from its bytes to the fitted wireframe (bench/ObjImportBench.cpp): the
     # time per corner of one polygon and per face under a g line of 64 names stays flat as the

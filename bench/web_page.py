@@ -29,6 +29,7 @@ PEER = os.path.join(HERE, "web_peer")
 DATA = os.path.join(os.path.dirname(HERE), "data")
 CPU_GOAL = 1.3  # the page's processor time, at most this many times the peer's
 RATE_GOAL = 2  # % off 125 frames a second
+FIRST_LOAD = ("index.html", "wiredemo.js", "wiredemo.wasm")
 
 # The frames the page counted and the time it took, on the page's own clock, after the demo is
 # under way.
@@ -88,7 +89,8 @@ def main():
     page = webharness.page_folder()
 
     sizes = {}
-    for name in ("wiredemo.js", "wiredemo.wasm"):
+    for name in ("index.html", "wiredemo.js", "wiredemo.wasm", "wiredemo-import.js",
+                 "wiredemo-import.wasm", "sw.js"):
         with open(os.path.join(page, name), "rb") as f:
             data = f.read()
         sizes[name] = (len(data), len(gzip.compress(data, compresslevel=9)))
@@ -127,6 +129,10 @@ def main():
           f"rate off by {off:.2f} % (goal <= {RATE_GOAL}: {'met' if off <= RATE_GOAL else 'not met'}), "
           f"virtual-time screenshot {'complete' if screenshot is not None else 'HUNG'}"
           f"{f' in {screenshot:.1f} s' if screenshot is not None else ''}", file=sys.stderr)
+    first_load = sum(sizes[n][1] for n in FIRST_LOAD) / 1000
+    print(f"web_page: first load {first_load:.1f} kB gzip (goal <= 60: "
+          f"{'met' if first_load <= 60 else 'not met'}), whole "
+          f"{sum(size[1] for size in sizes.values()) / 1000:.1f} kB gzip", file=sys.stderr)
     figures = [
         figure("Web/frames a second", fps, "frames/s"),
         figure("Web/frame rate off 125 a second", off, "%"),
@@ -139,6 +145,9 @@ def main():
         figure("Web/wiredemo.wasm gzip", sizes["wiredemo.wasm"][1] / 1000, "kB"),
         figure("Web/wasm + js gzip", (sizes["wiredemo.js"][1] + sizes["wiredemo.wasm"][1]) / 1000,
                "kB"),
+        # What the demo needs before its first frame, and everything with the importer.
+        figure("Web/first load gzip", sum(sizes[n][1] for n in FIRST_LOAD) / 1000, "kB"),
+        figure("Web/whole gzip", sum(size[1] for size in sizes.values()) / 1000, "kB"),
         figure("Web/wasm + js", (sizes["wiredemo.js"][0] + sizes["wiredemo.wasm"][0]) / 1000,
                "kB"),
     ]

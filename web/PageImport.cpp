@@ -1,6 +1,6 @@
-// Models of other formats for the page's slots: the tool's importer, compiled into the page's
-// program, makes an object file of a model the user drops, sized for its slot as
-// `wire3dd import MODEL -o OBJ1.3DD --for obj1` sizes it. The page calls it before the demo's
+// Models of other formats for the page's slots: the tool's importer, compiled for the page,
+// makes an object file of a model the user drops, fitted and sized for its slot as
+// `wire3dd import MODEL -o OBJ1.3DD --for obj1 --fit` makes it. The page calls it before the demo's
 // main, with the model in the program's file system.
 #include <emscripten.h>
 
@@ -13,7 +13,6 @@
 #include "Graph.h"
 #include "Importer.h"
 #include "ModelText.h"
-#include "ObjectFile.h"
 #include "ScreenSweep.h"
 #include "Start.h"
 
@@ -63,20 +62,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WireDemoImportModel(const char* source, cons
   ImportOptions options;
   options.Fit = true;
   options.Size = 1000;
+  // A wireframe larger than an object file holds is reduced to fit it.
+  options.FitLimits = true;
   ModelText model;
   ImportReport report;
   ImportError error;
   if (!ImportModel(ImporterFor(name), bytes, options, model, report, error)) {
-    std::string next;
-    // What the user can do next with a model too large for an object file.
-    if (report.Vertices > static_cast<size_t>(MaxVertices) ||
-        report.Edges > static_cast<size_t>(MaxEdges)) {
-      next = "; the page does not reduce models: wire3dd import " + name + " -o " +
-             (slot == 0 ? "OBJ1.3DD --for obj1" : "OBJ2.3DD --for obj2") +
-             " --fit makes its object file";
-    }
     return Refuse(name + ":" + (error.Line > 0 ? std::to_string(error.Line) + ":" : "") + " " +
-                  error.Message + next);
+                  error.Message);
   }
   // The slot's size is found by turning the model as the demo turns it, on the screen's
   // limits: headless graphics for as long as that takes, closed before the demo opens its own.
@@ -92,8 +85,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WireDemoImportModel(const char* source, cons
       std::fflush(out.get()) != 0) {
     return Refuse(std::string(target) + ": cannot be written");
   }
-  std::printf("%s: %zu vertices, %zu edges, sized for %s\n", name.c_str(), model.Vertices.size(),
-              model.Edges.size(), SlotName(slot == 0 ? DemoSlot::Object1 : DemoSlot::Object2));
+  const std::string counts = report.Fitted
+                                 ? DescribeFit(report, model.Vertices.size(), model.Edges.size())
+                                 : std::to_string(model.Vertices.size()) + " vertices, " +
+                                       std::to_string(model.Edges.size()) + " edges";
+  std::printf("%s: %s, sized for %s\n", name.c_str(), counts.c_str(),
+              SlotName(slot == 0 ? DemoSlot::Object1 : DemoSlot::Object2));
   std::fflush(stdout);
   return 0;
 }

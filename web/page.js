@@ -57,6 +57,7 @@
     console: "", // what this run wrote to the console, byte for byte (one character a byte)
     paused: false, // held by the play button (or from the start, under reduced motion)
     scaling: "whole", // or "fit"
+    imported: [null, null], // the object file each slot's model was made, byte for byte
   });
 
   let compiled = null; // the program, compiled once and made anew for every run
@@ -190,7 +191,8 @@
   function Describe(slot, index) {
     const name = SlotNames[index];
     if (slot.kind === "file" && IsModel(slot.name)) {
-      return name + ": " + slot.name + (slot.refused ? ", not imported" : ", imported");
+      return name + ": " + slot.name + (slot.importing ? ", importing…"
+        : slot.refused ? ", not imported" : ", imported");
     }
     if (slot.kind === "file") return name + ": " + slot.name + (slot.refused ? ", not an object file" : "");
     if (slot.kind === "missing") return name + ": none (" + slot.why + ")";
@@ -301,13 +303,59 @@
     if (thisRun.runAgain) setTimeout(StartRun, 0);
   }
 
-  // The models of the slots become the program's files before its main begins: "" then, or
-  // why the demo is not run, with the importer's report on the console, when a model cannot
-  // be made an object file or a file is none. Models are imported in a folder of their own,
-  // so that the report names them as the user does.
+  // A model put in a slot is imported at once, in a worker of its own, while the page (and
+  // the demo, if it runs) goes on; the run that uses it waits for it. The answer is kept in
+  // the slot: the importer's exit code, its reports and the object file.
+  function Import(slot, index) {
+    const source = slot.name.replace(/\//g, "_");
+    slot.importing = new Promise((resolve) => {
+      const worker = ImportWorker();
+      const done = (answer) => {
+        worker.terminate();
+        resolve(answer);
+      };
+      worker.onmessage = (event) => done(event.data);
+      worker.onerror = (event) => {
+        event.preventDefault();
+        done({ code: 1, file: null, output: new TextEncoder().encode(
+          "wire3dd: " + source + ": the importer could not be started\n") });
+      };
+      worker.postMessage({ name: source, bytes: slot.bytes, slot: index,
+        program: ImporterProgram() });
+    }).then((answer) => {
+      slot.answer = answer;
+      slot.refused = answer.code !== 0;
+      slot.importing = null;
+      shown.imported[index] = answer.file ? String.fromCharCode(...answer.file) : null;
+      ShowSlots();
+    });
+    ShowSlots();
+    return slot.importing;
+  }
+
+  // The importer's worker: its script beside the page's, or, in the single-file page, carried
+  // inside it.
+  function ImportWorker() {
+    const carried = window.wiredemoImporter;
+    if (!carried) return new Worker("wiredemo-import.js");
+    return new Worker(URL.createObjectURL(new Blob([carried.script],
+      { type: "text/javascript" })));
+  }
+
+  function ImporterProgram() {
+    const carried = window.wiredemoImporter;
+    return carried ? Uint8Array.from(atob(carried.program), (c) => c.charCodeAt(0)) : null;
+  }
+
+  function Imported() {
+    return Promise.all(slots.map((slot) => slot.importing || null));
+  }
+
+  // The slots become the program's files before its main begins: "" then, or why the demo is
+  // not run, with the importer's report on the console, when a model could not be made an
+  // object file or a file is none.
   function PutModels(module) {
     let ready = "";
-    module.FS.mkdir("/models");
     for (let index = 0; index < slots.length; ++index) {
       const slot = slots[index];
       const path = "/" + SlotNames[index];
@@ -323,14 +371,9 @@
         module.FS.writeFile(path, slot.bytes);
         continue;
       }
-      const source = slot.name.replace(/\//g, "_");
-      module.FS.writeFile("/models/" + source, slot.bytes);
+      for (const byte of slot.answer.output) ConsoleByte(run, byte);
       module.FS.unlink(path);
-      module.FS.chdir("/models");
-      const imported = module.ccall("WireDemoImportModel", "number",
-        ["string", "string", "number"], [source, path, index]);
-      module.FS.chdir("/");
-      slot.refused = imported !== 0;
+      if (slot.answer.file) module.FS.writeFile(path, slot.answer.file);
       if (slot.refused) ready = ready || "a model could not be imported";
     }
     ShowSlots();
@@ -533,7 +576,9 @@
       if (file === null) continue;
       const bytes = new Uint8Array(await file.slice(0, BytesKept(file.name)).arrayBuffer());
       slots[index] = { kind: "file", name: file.name, bytes };
+      if (IsModel(file.name)) Import(slots[index], index);
     }
+    await Imported();
     RunAgain();
   }
 
@@ -628,8 +673,13 @@
       return address === null ? null : FetchModel(index, address);
     });
     for (let index = 0; index < linked.length; ++index) {
-      if (linked[index] !== null) slots[index] = await linked[index];
+      if (linked[index] === null) continue;
+      slots[index] = await linked[index];
+      if (slots[index].kind === "file" && IsModel(slots[index].name)) {
+        Import(slots[index], index);
+      }
     }
+    await Imported();
     StartRun();
   }
 

@@ -4,7 +4,8 @@
 "use strict";
 
 const Kept = "wiredemo-page";
-const PageFiles = ["./", "index.html", "wiredemo.js", "wiredemo.wasm"];
+const PageFiles = ["./", "index.html", "wiredemo.js", "wiredemo.wasm", "wiredemo-import.js",
+  "wiredemo-import.wasm"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(Kept).then((kept) => kept.addAll(PageFiles)).then(() =>

@@ -1,6 +1,5 @@
 // The web display: the framebuffer shown in the canvas of the page around the program, through
-// the palette; the page paints it at most once per refresh of the browser, and holds the demo
-// while its tab is hidden or the user has paused it.
+// the palette; the page paints it at most once per refresh of the browser.
 // NEEDS: the Emscripten build, run by the page (web/), which hands the program its screen.
 // PATHS: the changed rows turned into RGBA in the program's memory, read by the page from there.
 // CANNOT: run outside that page; restore anything from a crash (the page outlives the program).
@@ -27,19 +26,12 @@ EM_JS(void, PageShowRows, (int firstRow, int endRow), {
 EM_JS(int, PageKeyPressed, (), {
   return Module["wiredemoPage"].keyPressed() ? 1 : 0;
 });
-EM_JS(int, PageHolds, (), {
-  return Module["wiredemoPage"].holds() ? 1 : 0;
-});
 EM_JS(void, PageCloseScreen, (), {
   Module["wiredemoPage"].closeScreen();
 });
 // clang-format on
 
 namespace {
-
-// While the page holds the demo (its tab hidden, or paused by the user) it is asked again this
-// often; a hidden tab's timers are slower still.
-constexpr unsigned HoldMilliseconds = 50;
 
 constexpr uint32_t Rgba(PaletteColor color) {
   // Canvas pixels are bytes R, G, B, A in memory; wasm is little-endian.
@@ -86,12 +78,6 @@ class WebDisplay final : public Display {
       endRow = y + 1;
     }
     if (firstRow < endRow) PageShowRows(firstRow, endRow);
-  }
-
-  // The picture stays as it is while the page holds the demo: no frame runs, and the pause
-  // that follows starts its count afresh, so the frames missed are not made up.
-  void Service(const Framebuffer&) override {
-    while (open_ && PageHolds() != 0) emscripten_sleep(HoldMilliseconds);
   }
 
   bool KeyPressed() override { return open_ && PageKeyPressed() != 0; }

@@ -8,6 +8,10 @@ namespace {
 
 constexpr int64_t NanosecondsPerMillisecond = 1000000;
 
+// While the page holds the program (its tab hidden, or paused by the user) it is asked again
+// this often; a hidden tab's timers are slower still.
+constexpr unsigned HoldMilliseconds = 50;
+
 // Where the last pause was meant to end. A browser's timers fire a millisecond or so late and
 // only at whole milliseconds, and waiting out the rest on the clock would keep a processor
 // busy; so each pause that follows the last promptly is counted from the end the last one was
@@ -17,10 +21,25 @@ int64_t plannedEnd = 0;
 
 }  // namespace
 
+// The page around the program says whether it holds it; without a page (in node, say) nothing
+// does.
+// clang-format off
+EM_JS(int, PageHolds, (), {
+  const page = Module["wiredemoPage"];
+  return page && page.holds && page.holds() ? 1 : 0;
+});
+// clang-format on
+
 // The page's clock (performance.now), whose readings are in milliseconds.
 int64_t MonotonicNanoseconds() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 bool SleepUntil(int64_t deadline) {
+  // The picture stays as it is while the page holds the program, and the pause that follows
+  // starts its count afresh, so the frames missed are not made up.
+  while (PageHolds() != 0) {
+    emscripten_sleep(HoldMilliseconds);
+    plannedEnd = 0;
+  }
   const int64_t now = MonotonicNanoseconds();
   // Pauses are asked for in whole milliseconds from their call; the time the display took to
   // show the frame since then is not taken off the schedule.

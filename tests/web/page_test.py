@@ -41,6 +41,28 @@ def records(values):
     return bytes(out)
 
 
+def whole(record):
+    """The whole number an object-file record holds (the inverse of records())."""
+    if record[0] == 0:
+        return 0
+    k = record[0] - 129
+    magnitude = (1 << k) | ((int.from_bytes(record[1:6], "little") & ((1 << 39) - 1)) >> (39 - k))
+    return -magnitude if record[5] & 0x80 else magnitude
+
+
+def wireframe(data):
+    """An object file's vertex records as they stand, and its edges each as the pair of its
+    ends in order, so that two files that differ only in the direction of edges compare
+    equal: a line is drawn with the same pixels either way."""
+    count = whole(data[0:6])
+    vertices = data[6:6 + 18 * count]
+    at = 6 + 18 * count
+    edges = [tuple(sorted((whole(data[at + 6 + 12 * i:at + 12 + 12 * i]),
+                           whole(data[at + 12 + 12 * i:at + 18 + 12 * i]))))
+             for i in range(whole(data[at:at + 6]))]
+    return vertices, edges
+
+
 # A tetrahedron of four vertices and six edges, large enough to cross the banner's row.
 TETRAHEDRON = records([4, -150, -120, -90, 150, -120, -90, 0, 180, -90, 0, 0, 160,
                        6, 1, 2, 2, 3, 3, 1, 1, 4, 2, 4, 3, 4])
@@ -64,7 +86,7 @@ f 4 8 5 1
 """
 
 
-def tool_import(model, slot, name="model.obj"):
+def tool_import(model, slot, name="model.obj", *options):
     """wire3dd import of the model for the slot: its exit code, standard error and the object
     file it wrote."""
     folder = tempfile.mkdtemp(prefix="wiredemo-import-")
@@ -72,7 +94,7 @@ def tool_import(model, slot, name="model.obj"):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(model)
         done = subprocess.run([os.environ["WIREDEMO_WIRE3DD"], "import", name, "-o", "out.3dd",
-                               "--for", slot], cwd=folder, input="", capture_output=True,
+                               "--for", slot, *options], cwd=folder, input="", capture_output=True,
                               text=True)
         written = os.path.join(folder, "out.3dd")
         data = open(written, "rb").read() if os.path.exists(written) else None
@@ -199,11 +221,13 @@ class PageTest(unittest.TestCase):
         self.site.requests.clear()
         self.open("?frames=3")
         self.ended()
-        # The service worker keeps the page's files, the site's address among them.
+        # The service worker keeps the page's files, the site's address and the importer among
+        # them; the page itself needs only its script and module.
         asked = set(self.site.requests)
         self.assertLessEqual({"/index.html?frames=3", "/wiredemo.js", "/wiredemo.wasm"}, asked)
         self.assertLessEqual(asked, {"/index.html?frames=3", "/wiredemo.js", "/wiredemo.wasm",
-                                     "/sw.js", "/index.html", "/"})
+                                     "/sw.js", "/index.html", "/", "/wiredemo-import.js",
+                                     "/wiredemo-import.wasm"})
         # The module is asked for beside the script, and the loading bar is gone.
         self.assertEqual(self.browser.run("""
             return [document.querySelector('link[rel="preload"]').getAttribute("href"),
@@ -221,11 +245,12 @@ class PageTest(unittest.TestCase):
                   await navigator.serviceWorker.ready;
                   for (;;) {
                     const keys = await (await caches.open("wiredemo-page")).keys();
-                    if (keys.length >= 4) return keys.map((r) => new URL(r.url).pathname).sort();
+                    if (keys.length >= 6) return keys.map((r) => new URL(r.url).pathname).sort();
                     await new Promise((resolve) => setTimeout(resolve, 50));
                   }
                 })().then(done);""")
-            self.assertEqual(kept, ["/", "/index.html", "/wiredemo.js", "/wiredemo.wasm"])
+            self.assertEqual(kept, ["/", "/index.html", "/wiredemo-import.js",
+                                    "/wiredemo-import.wasm", "/wiredemo.js", "/wiredemo.wasm"])
             url = site.url("index.html?frames=5")
         finally:
             site.close()
@@ -621,10 +646,11 @@ class PageTest(unittest.TestCase):
                     'return document.getElementById("status").textContent'),
                     f"OBJ1.3DD: {name}, not imported · OBJ2.3DD: cube.obj, imported")
 
-    def test_a_model_too_large_for_an_object_file_gets_the_importers_report(self):
-        self.maxDiff = None
-        # A sphere of 3 MB, far more edges than an object file holds: the heap grows for it,
-        # and the importer's own refusal is what the page shows.
+    def test_a_model_too_large_for_an_object_file_is_fitted_as_the_tool_fits_it(self):
+        # A terrain of 3 MB, far more edges than an object file holds: the page fits it in its
+        # worker while the demo goes on, into the tool's wireframe: the same vertices, bit for
+        # bit, and the same edges (the fit's containers may list an edge's ends the other way
+        # round in the page's C++ library), so the same picture.
         lines = []
         rows, columns = 180, 320
         for i in range(rows + 1):
@@ -636,18 +662,26 @@ class PageTest(unittest.TestCase):
                 lines.append(f"f {a} {a + 1} {a + columns + 1} {a + columns}")
         model = ("\n".join(lines) + "\n").encode()
         self.assertGreater(len(model), 3 << 20)
-        code, report, _ = tool_import(model, "obj1", "terrain.obj")
-        self.assertEqual(code, 1)
-        self.open("?frames=5")
-        self.ended()
+        code, report, fitted = tool_import(model, "obj1", "terrain.obj", "--fit")
+        self.assertEqual((code, report), (0, ""))
+
+        self.open()
+        before = self.running()["frames"]
         self.drop([("terrain.obj", model)])
-        shown = self.browser.wait_for(lambda s: s["runs"] == 2 and s["state"] == "ended",
-                                      "the import to end", seconds=60)
-        self.assertEqual(shown["console"], report.split("; --fit")[0] +
-                         "; the page does not reduce models: wire3dd import terrain.obj -o "
-                         "OBJ1.3DD --for obj1 --fit makes its object file\n")
-        self.assertEqual(self.ended_line(),
-                         "not run: a model could not be imported — press a key to run again")
+        status = lambda: self.browser.run(  # noqa: E731
+            'return document.getElementById("status").textContent')
+        self.browser.wait_for(lambda s: "importing" in status(), "the import to begin")
+        importing = self.browser.shown()["frames"]
+        # The demo (and the page) go on while the worker imports.
+        self.browser.wait_for(lambda s: s["frames"] >= importing + 25 or s["runs"] == 2,
+                              "frames during the import")
+        shown = self.browser.wait_for(lambda s: s["runs"] == 2 and s["state"] == "running",
+                                      "the run with the fitted model", seconds=60)
+        self.assertGreater(importing, before)
+        made = shown["imported"][0].encode("latin-1")
+        self.assertEqual(len(made), len(fitted))
+        self.assertEqual(wireframe(made), wireframe(fitted))
+        self.assertEqual(status(), "OBJ1.3DD: terrain.obj, imported · OBJ2.3DD: shipped")
 
     def test_300_model_changes_leave_memory_flat(self):
         driver = self.browser.driver

@@ -16,7 +16,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web"))
 import serve  # noqa: E402  the handler of make serve
 
-PAGE_FILES = ("index.html", "wiredemo.js", "wiredemo.wasm", "sw.js")
+PAGE_FILES = ("index.html", "wiredemo.js", "wiredemo.wasm", "sw.js", "wiredemo-import.js",
+              "wiredemo-import.wasm")
 SKIP = 77  # ctest's SKIP_RETURN_CODE for the page's tests
 
 
