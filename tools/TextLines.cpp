@@ -1,6 +1,8 @@
 // Splitting text into lines and words, and quoting words.
 #include "TextLines.h"
 
+#include <cctype>
+
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -50,4 +52,13 @@ std::string Shortened(std::string_view word, size_t most) {
 
 std::string Counted(size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  for (size_t i = 0; i < end.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(end[i])) != extension[i]) return false;
+  }
+  return true;
 }

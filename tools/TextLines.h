@@ -1,5 +1,5 @@
 // Text taken apart as the model text and the OBJ reader take it: line by line, word by word up
-// to a comment, and words quoted for messages.
+// to a comment, words quoted for messages, and the extensions of names.
 #pragma once
 
 #include <cstddef>
@@ -50,3 +50,7 @@ std::string Counted(size_t count, std::string_view one, std::string_view many);
 // The word cut to its first `most` characters, with "..." after a cut one, so that a hostile
 // word cannot make a message huge.
 std::string Shortened(std::string_view word, size_t most = 40);
+
+// Whether the name ends in the extension (given in lower case, with its dot), in any case:
+// "M.PNG" is a PNG as much as "m.png".
+bool HasExtension(std::string_view name, std::string_view extension);

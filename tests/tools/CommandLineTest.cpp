@@ -127,25 +127,12 @@ TEST(CommandLineTest, TheNearestWordIsAGoodGuessOrNone) {
   EXPECT_EQ(DidYouMean("zzzz", commands), "");
 }
 
-TEST(CommandLineTest, NamesAreShownOnOneLineAndExtensionsReadInAnyCase) {
+TEST(CommandLineTest, NamesAreShownOnOneLine) {
   EXPECT_EQ(Shown("plain name.3DD"), "plain name.3DD");
   EXPECT_EQ(Shown("a\nb\rc\td\x7F"
                   "e\x01"),
             "a?b?c?d?e?");
   EXPECT_EQ(Shown("caf\xC3\xA9"), "caf\xC3\xA9");
-  struct Case {
-    const char* name;
-    const char* extension;
-    bool has;
-  } cases[] = {
-      {"m.png", ".png", true}, {"M.PNG", ".png", true}, {"m.PnG", ".png", true},
-      {"png", ".png", false},  {".png", ".png", true},  {"m.png.txt", ".png", false},
-      {"", ".obj", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(HasExtension(c.name, c.extension), c.has);
-  }
 }
 
 TEST(CommandLineTest, MessagesGoToStandardErrorWithTheirExitCodes) {

@@ -1,6 +1,6 @@
 // Text taken apart as the model text and the OBJ reader take it: lines counted from 1 with or
-// without a last line end, words up to a comment between every kind of blank, and the words of
-// messages quoted, counted and cut short.
+// without a last line end, words up to a comment between every kind of blank, the words of
+// messages quoted, counted and cut short, and names' extensions in any case.
 #include "TextLines.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +82,22 @@ TEST(TextLinesTest, MessageWordsAreQuotedCountedAndCutShort) {
   EXPECT_EQ(Shortened(forty + "y"), forty + "...");
   EXPECT_EQ(Shortened("abcdef", 3), "abc...");
   EXPECT_EQ(Shortened("abc", 3), "abc");
+}
+
+TEST(TextLinesTest, ExtensionsReadInAnyCase) {
+  struct Case {
+    const char* name;
+    const char* extension;
+    bool has;
+  } cases[] = {
+      {"m.png", ".png", true}, {"M.PNG", ".png", true}, {"m.PnG", ".png", true},
+      {"png", ".png", false},  {".png", ".png", true},  {"m.png.txt", ".png", false},
+      {"", ".obj", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HasExtension(c.name, c.extension), c.has);
+  }
 }
 
 }  // namespace

@@ -64,7 +64,3 @@ int Failure(const std::string& message);
 // A file name as messages show it: control characters are shown as '?', so a name cannot
 // break a message's line.
 std::string Shown(std::string_view name);
-
-// Whether the name ends in the extension (given in lower case, with its dot), in any case:
-// "M.PNG" is a PNG as much as "m.png".
-bool HasExtension(std::string_view name, std::string_view extension);

@@ -17,6 +17,7 @@
 #include "OutputFile.h"
 #include "SceneObject.h"
 #include "Start.h"
+#include "TextLines.h"
 #include "WireObject.h"
 
 bool ReadWholeFile(const std::string& path, uint64_t limit, std::vector<uint8_t>& bytes,

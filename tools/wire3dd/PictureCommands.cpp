@@ -23,6 +23,7 @@
 #include "ScreenSweep.h"
 #include "Start.h"
 #include "SvgPicture.h"
+#include "TextLines.h"
 #include "WireObject.h"
 
 const char RenderUsage[] =

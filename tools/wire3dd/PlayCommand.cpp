@@ -11,6 +11,7 @@
 #include "InstalledModels.h"
 #include "Scene.h"
 #include "Start.h"
+#include "TextLines.h"
 #include "Version.h"
 #include "WireObject.h"
 

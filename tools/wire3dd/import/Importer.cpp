@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "AssimpImport.h"
-#include "CommandLine.h"
 #include "ObjImport.h"
 #include "TextLines.h"
 
