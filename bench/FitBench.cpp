@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "AssimpImport.h"
 #include "Deviation.h"
 #include "Fit.h"
+#include "Graph.h"
+#include "Importer.h"
+#include "ScreenSweep.h"
+#include "Start.h"
 #include "FitPeers.h"
 #include "Looks.h"
 #include "ModelShapes.h"
@@ -105,6 +110,50 @@ void Real(benchmark::State& state, const char* file) {
   Measure(state, mesh);
 }
 
+// A whole import of an OBJ model's text, as 'wire3dd import MODEL.obj --fit --for obj2' does
+// it once the file is read: parsing, cleaning, outlines, fitting, sizing for the slot.
+void WholeImport(benchmark::State& state) {
+  // A sphere of a million triangles, roughened by a per cent as a scan is, so that its faces
+  // meet at angles the outlines draw.
+  Mesh sphere = Triangulated(UvSphere(1000, 501));
+  uint64_t noise = 1;
+  for (Vec3& p : sphere.Points) {
+    noise = noise * 6364136223846793005u + 1442695040888963407u;
+    const double r = 1 + 0.01 * (static_cast<double>(noise >> 11) / 9007199254740992.0 - 0.5);
+    for (double& c : p) c *= r;
+  }
+  std::string text;
+  text.reserve(sphere.Points.size() * 40 + sphere.FaceCount() * 30);
+  char line[96];
+  for (const Vec3& p : sphere.Points) {
+    std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", p[0], p[1], p[2]);
+    text += line;
+  }
+  for (size_t f = 0; f < sphere.FaceCount(); ++f) {
+    const std::span<const uint32_t> c = sphere.Face(f);
+    std::snprintf(line, sizeof line, "f %u %u %u\n", c[0] + 1, c[1] + 1, c[2] + 1);
+    text += line;
+  }
+  ImportOptions options;
+  options.FitLimits = true;
+  options.Fit = true;
+  options.Size = 1000;
+  ModelText model;
+  for (auto _ : state) {
+    ImportError error;
+    if (!ImportModel(ImporterFor("model.obj"), text, options, model, error)) {
+      state.SkipWithError(error.Message.c_str());
+      break;
+    }
+    std::string why;
+    StartHeadlessGraphics();
+    SizeForSlot(model, DemoSlot::Object2, why);
+    CloseGraph();
+    benchmark::DoNotOptimize(model);
+  }
+  state.counters["triangles"] = static_cast<double>(sphere.FaceCount());
+}
+
 Mesh Sphere() { return UvSphere(32, 16); }
 Mesh Ring() { return Torus(48, 24); }
 Mesh Bumpy() { return BumpyIcosphere(4); }
@@ -112,6 +161,7 @@ Mesh Thin() { return ThinParts(); }
 // 2 x 320 x 158 = 101,120 triangles.
 Mesh Large() { return Triangulated(UvSphere(320, 160)); }
 
+BENCHMARK(WholeImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MadeUp, uv_sphere, Sphere)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MadeUp, torus, Ring)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MadeUp, bumpy_icosphere, Bumpy)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -274,6 +274,10 @@ FIGURES = [
     # kept edge (shares of the bounding-box diagonal), against the better peer's.
     ("Fit a model of 100,000 triangles", "ms",
      ["MadeUp/sphere_100k_triangles/iterations:1"], ("<=", 1000)),
+    # The whole import of an OBJ model of 1,000,000 triangles from its text: parsing,
+    # cleaning, outlines, fitting and sizing for a slot (wire3dd import --fit --for obj2).
+    ("Import --fit of a model of 1,000,000 triangles", "ms", ["WholeImport/iterations:1"],
+     ("<=", 1000)),
     ("Fit looks, IoU, mean over the models", "mean", fit_counters("iou_ours"), (">=", 0.82)),
     ("Fit looks, IoU, worst model", "least", fit_counters("iou_ours"), (">=", 0.5)),
     ("Fit looks, F, mean over the models", "mean", fit_counters("f_ours"), (">=", 0.75)),

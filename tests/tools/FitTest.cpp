@@ -150,6 +150,39 @@ TEST(FitTest, ShapesAPersonKnowsAreDrawnAsAPersonDrawsThem) {
   }
 }
 
+TEST(FitTest, MovedScaledOrJitteredTheModelFitsAlike) {
+  for (const auto& [shape, made] :
+       {std::pair{"bumpy icosphere", BumpyIcosphere(4)},
+        std::pair{"cube with a hole", CubeWithHole(32)}, std::pair{"two boxes", TwoBoxes(4)}}) {
+    SCOPED_TRACE(shape);
+    const Mesh model = Clean(made);
+    const Wireframe base = Fitted(model);
+    const double baseLooks = MeasureLooks(model, base).IoU;
+    struct Case {
+      const char* name;
+      double move, scale, jitter;
+    } cases[] = {{"moved by 1e3", 1e3, 1, 0},    {"moved by 1e4", 1e4, 1, 0},
+                 {"moved by 1e5", 1e5, 1, 0},    {"scaled by 1e6", 0, 1e6, 0},
+                 {"scaled by 1e-6", 0, 1e-6, 0}, {"jittered by 1e-7", 0, 1, 1e-7}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Mesh changed = model;
+      uint64_t noise = 12345;
+      for (Vec3& p : changed.Points) {
+        for (double& x : p) {
+          noise = noise * 6364136223846793005u + 1442695040888963407u;
+          const double unit = static_cast<double>(noise >> 11) / 9007199254740992.0 - 0.5;
+          x = x * c.scale + c.move + 2 * c.jitter * unit;
+        }
+      }
+      const Wireframe wire = Fitted(changed);
+      EXPECT_EQ(wire.Vertices.size(), base.Vertices.size());
+      EXPECT_EQ(wire.Edges.size(), base.Edges.size());
+      EXPECT_NEAR(MeasureLooks(changed, wire).IoU, baseLooks, 0.02);
+    }
+  }
+}
+
 TEST(FitTest, LowerLimitsAreKept) {
   const Mesh clean = Clean(BumpyIcosphere(3));
   struct Case {

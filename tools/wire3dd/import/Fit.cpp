@@ -32,6 +32,8 @@ constexpr float CreaseWeight = 0.5f;
 // Faces that meet at more than this many degrees make a feature line, and the wireframes of
 // the feature lines tried, from the finest that fits.
 constexpr double FeatureAngle = 30;
+// More creases than this are the roughness of a scan rather than its shape.
+constexpr size_t MaxFeatureEdges = 20000;
 // The shares of the vertices that the wireframes of lines are tried with: fewer may look
 // better, where the limits would otherwise be spent on small details.
 constexpr double LineShares[] = {1.0, 0.8, 0.6};
@@ -163,9 +165,8 @@ class Fitter {
       }
     }
     const size_t surfaceWireframes = wireframes.size();
-    for (PointEdges& edges :
-         DecimatedWireframes(clean_, FeatureLines(clean_, FeatureAngle), options_.MaxVertices,
-                             options_.MaxEdges, LineShares)) {
+    for (PointEdges& edges : DecimatedWireframes(clean_, CreasesAndBorders(), options_.MaxVertices,
+                                                 options_.MaxEdges, LineShares)) {
       wireframes.push_back(std::move(edges));
     }
     const size_t featureWireframes = wireframes.size();
@@ -532,10 +533,21 @@ class Fitter {
   PointEdges MostAlike(const std::vector<PointEdges>& wireframes,
                        const std::vector<double>& bonus) const {
     if (wireframes.empty()) return {};
+    // Only the points the edges join, which are few in a model of many.
     const auto asWireframe = [&](const PointEdges& edges) {
       Wireframe wire;
-      wire.Vertices = clean_.Points;
-      wire.Edges = edges;
+      std::unordered_map<uint32_t, uint32_t> number;
+      for (const auto& [a, b] : edges) {
+        std::array<uint32_t, 2> edge{};
+        for (int end = 0; end < 2; ++end) {
+          const uint32_t point = end == 0 ? a : b;
+          const auto [at, added] =
+              number.try_emplace(point, static_cast<uint32_t>(wire.Vertices.size()));
+          if (added) wire.Vertices.push_back(clean_.Points[point]);
+          edge[static_cast<size_t>(end)] = at->second;
+        }
+        wire.Edges.push_back(edge);
+      }
       return wire;
     };
     size_t best = 0;
@@ -586,6 +598,26 @@ class Fitter {
       finalists.push_back(coarse[k].second);
     best = scores(2 * LooksWidth, 2 * LooksHeight, finalists).front().second;
     return wireframes[best];
+  }
+
+  // The model's creases and borders; for a model so rough that they are many (a scan, whose
+  // every other face is tilted), those of the simplified surface, which follow its shape.
+  PointEdges CreasesAndBorders() const {
+    PointEdges lines = FeatureLines(clean_, FeatureAngle);
+    if (lines.size() <= MaxFeatureEdges || coarse_.Triangles.empty()) return lines;
+    return FeatureLines(SurfaceMesh(coarse_.Triangles), FeatureAngle);
+  }
+
+  // Triangles of the coarse surface as a mesh over the model's points.
+  Mesh SurfaceMesh(const std::vector<uint32_t>& triangles) const {
+    Mesh surface;
+    surface.Points = clean_.Points;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+      const uint32_t corners[3] = {coarse_.Point[triangles[t]], coarse_.Point[triangles[t + 1]],
+                                   coarse_.Point[triangles[t + 2]]};
+      surface.AddFace(corners);
+    }
+    return surface;
   }
 
   // Wireframes of the outlines a smooth shape shows as it turns: the contour generators of a
@@ -684,8 +716,12 @@ class Fitter {
   // The outline's edges clustered on a grid, the longest kept where they are too many: what
   // a model of many small parts, or of thin ones, looks like from afar.
   PointEdges ClusteredOutline() const {
-    PointEdges edges =
-        ClusteredEdges(FeatureLines(clean_, options_.FlatAngle), options_.MaxVertices);
+    PointEdges outline = FeatureLines(clean_, options_.FlatAngle);
+    // A rough model's outline is all its edges: the simplified surface's stands for it.
+    if (outline.size() > MaxFeatureEdges && !coarse_.Triangles.empty()) {
+      outline = FeatureLines(SurfaceMesh(coarse_.Triangles), options_.FlatAngle);
+    }
+    PointEdges edges = ClusteredEdges(outline, options_.MaxVertices);
     const auto length = [&](const std::array<uint32_t, 2>& e) {
       return Norm(Sub(xyz_[e[0]], xyz_[e[1]]));
     };
