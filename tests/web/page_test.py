@@ -269,6 +269,11 @@ class PageTest(unittest.TestCase):
         shown = self.ended()
         self.assertEqual((shown["exitCode"], shown["frames"], shown["console"]), (0, 20, ""))
         self.assertCanvasIs(headless_screen(20, shipped("OBJ1.3DD"), shipped("OBJ2.3DD")))
+        # Its importer is inside it too.
+        self.drop([("cube.obj", CUBE)])
+        shown = self.ended(runs=2)
+        self.assertEqual((shown["exitCode"], shown["frames"]), (0, 20))
+        self.assertCanvasIs(headless_screen(20, tool_import(CUBE, "obj1")[2], shipped("OBJ2.3DD")))
 
     def test_a_key_a_click_and_a_tap_end_the_demo_but_shift_alone_does_not(self):
         from selenium.webdriver.common.action_chains import ActionChains
