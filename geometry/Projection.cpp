@@ -1,6 +1,7 @@
 // ProjectPoint and the screen limits it reads.
 #include "Projection.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -135,57 +136,76 @@ constexpr double LargestDecided = 0x1p30;
 // Added to and taken from a double below 2^51, it leaves the nearest integer.
 constexpr double NearestInteger = 0x1.8p52;
 
+// Two numbers at a time in the processor's vector registers: each operation of the filter on
+// two points side by side, as the same operations on one.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = uint64_t __attribute__((vector_size(16)));
+
+double Abs(double value) { return std::fabs(value); }
+double Max(double a, double b) { return std::max(a, b); }
+Pair Abs(Pair values) {
+  return __builtin_bit_cast(Pair, __builtin_bit_cast(PairBits, values) & ~(uint64_t{1} << 63));
+}
+// Where both hold: for one number a truth, for two a mask of all bits set or clear in each.
+using PairMask = decltype(Pair{} < Pair{});
+bool Both(bool a, bool b) { return a && b; }
+PairMask Both(PairMask a, PairMask b) { return a & b; }
+
+Pair Max(Pair a, Pair b) {
+  const auto larger = __builtin_bit_cast(PairBits, a > b);
+  return __builtin_bit_cast(Pair, (__builtin_bit_cast(PairBits, a) & larger) |
+                                      (__builtin_bit_cast(PairBits, b) & ~larger));
+}
+
 // Round of a Float48 that lies within error of value: the nearest integer, where every number
 // there rounds to it, that is where no half lies within the error and Round does not
-// saturate. False where it does not decide.
-bool RoundDecided(double value, double error, double& rounded) {
+// saturate. The second is true (all bits set, for two at a time) where it decides.
+template <typename Number>
+auto RoundDecided(Number value, Number error, Number& rounded) {
   rounded = (value + NearestInteger) - NearestInteger;
-  return std::fabs(value) + error < LargestDecided && 0.5 - std::fabs(value - rounded) > error;
+  return Both(Abs(value) + error<LargestDecided, 0.5 - Abs(value - rounded)> error);
 }
 
-struct Column {
-  double Value;
-  double Size;  // the sum of its terms' magnitudes
-};
-
-Column MapColumn(const double* m, int c, double x, double y, double z) {
-  const double a = x * m[c], b = y * m[3 + c], d = z * m[6 + c];
-  return {((a + b) + d) + m[9 + c],
-          ((std::fabs(a) + std::fabs(b)) + std::fabs(d)) + std::fabs(m[9 + c])};
+template <typename Number>
+Number MapColumn(const Number* m, int c, Number x, Number y, Number z) {
+  return ((x * m[c] + y * m[3 + c]) + z * m[6 + c]) + m[9 + c];
 }
 
-// The filter for one point: its two offsets, rounded, and whether the bound decides both.
-bool FilteredOffsets(const double* m, double kx, double ky, const Point3D& p, double& roundX,
-                     double& roundY) {
-  const double x = AsDouble(p.X), y = AsDouble(p.Y), z = AsDouble(p.Z);
-  const Column mappedX = MapColumn(m, 0, x, y, z);
-  const Column mappedY = MapColumn(m, 1, x, y, z);
-  const Column mappedZ = MapColumn(m, 2, x, y, z);
-  const double errorX = mappedX.Size * ColumnShare + AbsoluteSlack;
-  const double errorY = mappedY.Size * ColumnShare + AbsoluteSlack;
-  const double errorZ = mappedZ.Size * ColumnShare + AbsoluteSlack;
+// The filter for one point, or two at a time: its two offsets, rounded, and whether the bound
+// decides both. columnErrors holds, for each column, ColumnShare times the sum of its
+// entries' magnitudes: times the point's largest coordinate (or 1), that bounds the error of
+// the column.
+template <typename Number>
+auto FilteredOffsets(const Number* m, const Number* columnErrors, Number kx, Number ky, Number x,
+                     Number y, Number z, Number& roundX, Number& roundY) {
+  const Number mappedX = MapColumn(m, 0, x, y, z);
+  const Number mappedY = MapColumn(m, 1, x, y, z);
+  const Number mappedZ = MapColumn(m, 2, x, y, z);
+  const Number one = x * 0.0 + 1.0;
+  const Number largest = Max(Max(Abs(x), Abs(y)), Max(Abs(z), one));
+  const Number errorX = largest * columnErrors[0] + AbsoluteSlack;
+  const Number errorY = largest * columnErrors[1] + AbsoluteSlack;
+  const Number errorZ = largest * columnErrors[2] + AbsoluteSlack;
   // f = 500 / (500 - z): the divisor's error, and the factor's as a share of it, which grows
   // as the divisor shrinks; near the eye plane the exact path decides.
-  const double divisor = 500 - mappedZ.Value;
-  const double divisorError = errorZ + (500 + std::fabs(mappedZ.Value) + errorZ) * OperationShare;
-  const bool clearOfEye = divisorError * 1024 < std::fabs(divisor);
-  const double f = 500 / divisor;
-  const double factorShare = divisorError / std::fabs(divisor) * 1.01 + OperationShare;
-  const double size = std::fabs(f);
+  const Number divisor = 500.0 - mappedZ;
+  const Number divisorError = errorZ + (500.0 + Abs(mappedZ) + errorZ) * OperationShare;
+  const auto clearOfEye = divisorError * 1024.0 < Abs(divisor);
+  const Number f = 500.0 / divisor;
+  const Number factorShare = divisorError / Abs(divisor) * 1.01 + OperationShare;
+  const Number size = Abs(f);
   // (f x) kx and ((-y) f) ky: each product's error from its operands' and its own.
-  const double fx = f * mappedX.Value, fy = -mappedY.Value * f;
-  const double fxError = size * (factorShare * (std::fabs(mappedX.Value) + errorX) + errorX) +
-                         std::fabs(fx) * OperationShare;
-  const double fyError = size * (factorShare * (std::fabs(mappedY.Value) + errorY) + errorY) +
-                         std::fabs(fy) * OperationShare;
-  const double offsetX = fx * kx, offsetY = fy * ky;
-  const double offsetXError =
-      std::fabs(kx) * fxError + std::fabs(offsetX) * OperationShare + AbsoluteSlack;
-  const double offsetYError =
-      std::fabs(ky) * fyError + std::fabs(offsetY) * OperationShare + AbsoluteSlack;
-  const bool decidedX = RoundDecided(offsetX, offsetXError, roundX);
-  const bool decidedY = RoundDecided(offsetY, offsetYError, roundY);
-  return clearOfEye & decidedX & decidedY;
+  const Number fx = f * mappedX, fy = -mappedY * f;
+  const Number fxError =
+      size * (factorShare * (Abs(mappedX) + errorX) + errorX) + Abs(fx) * OperationShare;
+  const Number fyError =
+      size * (factorShare * (Abs(mappedY) + errorY) + errorY) + Abs(fy) * OperationShare;
+  const Number offsetX = fx * kx, offsetY = fy * ky;
+  const Number offsetXError = Abs(kx) * fxError + Abs(offsetX) * OperationShare + AbsoluteSlack;
+  const Number offsetYError = Abs(ky) * fyError + Abs(offsetY) * OperationShare + AbsoluteSlack;
+  const auto decidedX = RoundDecided(offsetX, offsetXError, roundX);
+  const auto decidedY = RoundDecided(offsetY, offsetYError, roundY);
+  return Both(clearOfEye, Both(decidedX, decidedY));
 }
 
 }  // namespace
@@ -205,19 +225,51 @@ int MapAndProjectPoints(const TransformMatrix& matrix, const Point3D* points, in
     return count;
   }
   const double kx = AsDouble(k.X), ky = AsDouble(k.Y);
+  std::array<double, 3> columnErrors{};
+  for (size_t e = 0; e < m.size(); ++e) columnErrors[e % 3] += std::fabs(m[e]) * ColumnShare;
+  std::array<Pair, 12> pairM{};
+  for (size_t e = 0; e < m.size(); ++e) pairM[e] = Pair{m[e], m[e]};
+  const std::array<Pair, 3> pairErrors{Pair{columnErrors[0], columnErrors[0]},
+                                       Pair{columnErrors[1], columnErrors[1]},
+                                       Pair{columnErrors[2], columnErrors[2]}};
   const uint32_t centreX = MaxX / 2u, centreY = MaxY / 2u;
+  const auto store = [&](int i, double roundX, double roundY) {
+    const auto sumX = centreX + static_cast<uint32_t>(static_cast<int32_t>(roundX));
+    const auto sumY = centreY + static_cast<uint32_t>(static_cast<int32_t>(roundY));
+    out[i] = {Low16(static_cast<int32_t>(sumX)), Low16(static_cast<int32_t>(sumY))};
+  };
+  const auto inRange = [](const Point3D& p) {
+    return Filterable(p.X) && Filterable(p.Y) && Filterable(p.Z);
+  };
   int worked = 0;
-  for (int i = 0; i < count; ++i) {
+  int i = 0;
+  for (; i + 1 < count; i += 2) {
+    const Point3D& p = points[i];
+    const Point3D& q = points[i + 1];
+    Pair roundX{}, roundY{};
+    const auto decided =
+        FilteredOffsets(pairM.data(), pairErrors.data(), Pair{kx, kx}, Pair{ky, ky},
+                        Pair{AsDouble(p.X), AsDouble(q.X)}, Pair{AsDouble(p.Y), AsDouble(q.Y)},
+                        Pair{AsDouble(p.Z), AsDouble(q.Z)}, roundX, roundY);
+    if (decided[0] != 0 && inRange(p)) {
+      store(i, roundX[0], roundY[0]);
+    } else {
+      out[i] = exactly(p);
+      ++worked;
+    }
+    if (decided[1] != 0 && inRange(q)) {
+      store(i + 1, roundX[1], roundY[1]);
+    } else {
+      out[i + 1] = exactly(q);
+      ++worked;
+    }
+  }
+  if (i < count) {
     const Point3D& p = points[i];
     double roundX = 0, roundY = 0;
-    // All four are worked out whatever each gives, so that the loop does not branch on them.
-    const bool filterableX = Filterable(p.X), filterableY = Filterable(p.Y);
-    const bool filterableZ = Filterable(p.Z);
-    const bool decided = FilteredOffsets(m.data(), kx, ky, p, roundX, roundY);
-    if (filterableX & filterableY & filterableZ & decided) {
-      const auto sumX = centreX + static_cast<uint32_t>(static_cast<int32_t>(roundX));
-      const auto sumY = centreY + static_cast<uint32_t>(static_cast<int32_t>(roundY));
-      out[i] = {Low16(static_cast<int32_t>(sumX)), Low16(static_cast<int32_t>(sumY))};
+    if (inRange(p) && FilteredOffsets(m.data(), columnErrors.data(), kx, ky, AsDouble(p.X),
+                                      AsDouble(p.Y), AsDouble(p.Z), roundX, roundY)) {
+      store(i, roundX, roundY);
     } else {
       out[i] = exactly(p);
       ++worked;
