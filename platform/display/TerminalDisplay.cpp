@@ -55,18 +55,38 @@ struct TerminalState {
 };
 TerminalState state;
 
+// Where the character or escape sequence that starts at `at` ends: a control sequence at its
+// final byte, another escape after its second byte, a UTF-8 character after its last
+// continuation byte; never beyond the text.
+size_t UnitEnd(std::string_view text, size_t at) {
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  size_t end = at + 1;
+  if (byte(at) == 0x1B) {
+    if (end < text.size() && text[end] == '[') {
+      ++end;
+      while (end < text.size() && (byte(end) < 0x40 || byte(end) > 0x7E)) ++end;
+    }
+    ++end;
+  } else if (byte(at) >= 0xC0) {
+    while (end < text.size() && (byte(end) & 0xC0) == 0x80) ++end;
+  }
+  return std::min(end, text.size());
+}
+
 // The terminal is given up on when it stays full for a second: a frame is not worth a hang.
 bool WriteToTerminal(int fd, std::string_view text) {
   return WriteAll(fd, text.data(), text.size(), 1000);
 }
 
-// Gives the terminal back: what it has not yet shown of the picture dropped, so that the
-// shell's prompt comes at once, then main screen, cursor, the mode it was found in. TCSANOW,
-// because TCSAFLUSH would throw away the key that ended the demo. Async-signal-safe.
-void ReleaseTerminal() {
+// Gives the terminal back: in an emergency what it has not yet shown of the picture dropped,
+// so that the shell's prompt comes at once, then main screen, cursor, the mode it was found
+// in. An ordinary end keeps what was handed over, which then ends between whole characters
+// and sequences. TCSANOW, because TCSAFLUSH would throw away the key that ended the demo.
+// Async-signal-safe.
+void ReleaseTerminal(bool dropQueued) {
   if (!state.taken) return;
   state.taken = 0;
-  if (state.droppable) tcflush(state.output, TCOFLUSH);
+  if (dropQueued && state.droppable) tcflush(state.output, TCOFLUSH);
   state.droppable = 0;
   // Begins with an escape, which ends any sequence a dropped byte left open.
   WriteToTerminal(state.output, LeaveSequence);
@@ -136,7 +156,7 @@ void InstallStopHandler() {
 // was; the stop itself is the default action of the same signal, raised again.
 void OnStop(int) {
   const int savedErrno = errno;
-  ReleaseTerminal();
+  ReleaseTerminal(true);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -233,7 +253,8 @@ class TerminalDisplay final : public Display {
   void Close() override {
     if (!opened_) return;
     TerminalSignalsHeld held;
-    ReleaseTerminal();
+    FinishUnit();
+    ReleaseTerminal(false);
     sigaction(SIGWINCH, &state.oldWinch, nullptr);
     sigaction(SIGCONT, &state.oldContinue, nullptr);
     sigaction(SIGTSTP, &state.oldStop, nullptr);
@@ -246,7 +267,7 @@ class TerminalDisplay final : public Display {
     sent_ = 0;
   }
 
-  void EmergencyRestore() noexcept override { ReleaseTerminal(); }
+  void EmergencyRestore() noexcept override { ReleaseTerminal(true); }
 
  private:
   void FollowTerminalSize() {
@@ -296,6 +317,18 @@ class TerminalDisplay final : public Display {
       waiting_ = false;
     }
     Send(now);
+  }
+
+  // The rest of the character or escape sequence the terminal has part of, so that the last
+  // picture ends between whole ones; the rest of the picture is left unsent.
+  void FinishUnit() {
+    if (!state.taken || sent_ == 0 || sent_ >= pending_.size()) return;
+    size_t at = 0;
+    while (at < sent_) at = UnitEnd(pending_, at);
+    if (at > sent_) {
+      WriteToTerminal(state.output, std::string_view(pending_).substr(sent_, at - sent_));
+    }
+    sent_ = at;
   }
 
   // The terminal's content is unknown: the next picture is drawn whole.

@@ -735,9 +735,9 @@ class PageTest(unittest.TestCase):
         self.assertLess(renderer_after - renderer, 64 << 10, "the renderer's memory grew (kB)")
 
     def test_files_that_are_not_what_their_names_say_are_named(self):
-        os.makedirs(os.path.join(self.site.folder, "models"), exist_ok=True)
-        self.site.put("models/cube.obj", CUBE)
-        self.open("?frames=5&obj1=models/")
+        # A folder is not listed (make serve answers 404), so a page stands for what is not a
+        # model.
+        self.open("?frames=5&obj1=index.html")
         self.ended()
         self.assertIn("OBJ1.3DD: none (a web page or a folder, not a model)", self.browser.run(
             'return document.getElementById("status").textContent'))
@@ -817,6 +817,10 @@ class ServeTest(unittest.TestCase):
                  " (choose another with WEB_PORT=...)\n"),
                 ([webharness.page_folder(), "eighty"], 2, "Usage: web/serve.py FOLDER [PORT]"),
                 ([], 2, "Usage: web/serve.py FOLDER [PORT]"),
+                ([webharness.page_folder(), "99999"], 2,
+                 "serve: the port is a number from 0 to 65535, not 99999\n"),
+                (["no-such-folder", "0"], 1,
+                 "serve: there is no folder no-such-folder to serve (make web builds the page)\n"),
             ]
             for arguments, code, message in cases:
                 with self.subTest(arguments=arguments):
@@ -824,6 +828,7 @@ class ServeTest(unittest.TestCase):
                                           capture_output=True, text=True, timeout=30)
                     self.assertEqual((done.returncode, done.stdout), (code, ""))
                     self.assertIn(message, done.stderr)
+                    self.assertEqual(done.stderr.count("\n"), 1, done.stderr)
 
     def test_serve_prints_its_address_and_serves_the_page_there(self):
         import urllib.request
@@ -843,6 +848,37 @@ class ServeTest(unittest.TestCase):
         finally:
             server.terminate()
             server.wait()
+
+    def test_serve_sends_the_pages_policy_as_a_header_and_lists_no_folder(self):
+        import tempfile
+        import urllib.error
+        import urllib.request
+
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as page:
+                page.write('<meta http-equiv="Content-Security-Policy" content="default-src'
+                           " 'none'; img-src 'self'\">\n")
+            os.mkdir(os.path.join(folder, "models"))
+            with open(os.path.join(folder, "models", "secret.3dd"), "w", encoding="utf-8"):
+                pass
+            server = subprocess.Popen([sys.executable, self.SERVE, folder, "0"],
+                                      stdout=subprocess.PIPE, text=True)
+            try:
+                address = server.stdout.readline().split()[4]
+                with urllib.request.urlopen(address) as answer:
+                    self.assertEqual(answer.headers["Content-Security-Policy"],
+                                     "default-src 'none'; img-src 'self'; frame-ancestors 'none'")
+                for listing in ("models/", "models"):
+                    with self.subTest(listing=listing):
+                        with self.assertRaises(urllib.error.HTTPError) as refused:
+                            urllib.request.urlopen(address + listing)
+                        self.assertEqual(refused.exception.code, 404)
+                        self.assertNotIn(b"secret", refused.exception.read())
+                with urllib.request.urlopen(address + "models/secret.3dd") as named:
+                    self.assertEqual(named.status, 200)
+            finally:
+                server.terminate()
+                server.wait()
 
 
 def main():
