@@ -338,6 +338,27 @@ class PageTest(unittest.TestCase):
         body.send_keys("q")
         self.assertEqual(self.ended()["exitCode"], 0)
 
+    def test_input_before_the_first_frame_is_shown_is_not_a_key(self):
+        # A key and a click as soon as the run has begun, before its first frame is painted
+        # (a click to give the page the focus, say): the demo runs on.
+        driver = self.browser.driver
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            (function early() {
+              const shown = window.wiredemo;
+              if (!shown || shown.state !== "running") return setTimeout(early, 0);
+              window.earlyInput = [shown.frames, !document.getElementById("canvas").hidden];
+              window.dispatchEvent(new KeyboardEvent("keydown", {key: "q", bubbles: true}));
+              document.body.dispatchEvent(new PointerEvent("pointerdown", {bubbles: true}));
+            })();"""})
+        try:
+            self.open()
+            self.running(25)
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": script["identifier"]})
+        self.assertEqual(self.browser.run("return window.earlyInput"), [0, False])
+        self.assertEqual(self.browser.shown()["runs"], 1)
+
     def test_a_virtual_time_screenshot_completes(self):
         self.assertIsNotNone(webharness.virtual_time_screenshot(self.site.url(), budget_ms=2000),
                              "the screenshot did not complete: the page never went idle")
