@@ -4,6 +4,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -573,30 +574,36 @@ class Fitter {
     // Every wireframe in small pictures; the few best of them again in finer ones, where
     // thin parts show as they are.
     const std::vector<LooksView> views = DemoViews();
-    const auto scores = [&](int width, int height, const std::vector<size_t>& which) {
+    const auto reference = [&](int width, int height) {
       LooksOptions options;
       options.Width = width;
       options.Height = height;
-      const LooksReference looks(surface, views, options);
+      return LooksReference(surface, views, options);
+    };
+    // The score's steps are coarse enough that rounding never orders two equals.
+    const auto scoreOf = [&](const LooksReference& looks, const PointEdges& edges, double extra) {
+      const LooksFigures figures = looks.Measure(asWireframe(edges));
+      return std::round((2 * figures.IoU + figures.F + extra) * 1e6);
+    };
+    const auto scores = [&](const LooksReference& looks, const std::vector<size_t>& which) {
       std::vector<std::pair<double, size_t>> scored;
       for (const size_t i : which) {
-        if (wireframes[i].empty()) continue;
-        const LooksFigures figures = looks.Measure(asWireframe(wireframes[i]));
-        // The score's steps are coarse enough that rounding never orders two equals.
-        const double score = std::round((2 * figures.IoU + figures.F + bonus[i]) * 1e6);
-        scored.emplace_back(-score, i);
+        if (!wireframes[i].empty())
+          scored.emplace_back(-scoreOf(looks, wireframes[i], bonus[i]), i);
       }
       std::sort(scored.begin(), scored.end());
       return scored;
     };
+    const LooksReference small = reference(LooksWidth, LooksHeight);
     std::vector<size_t> all(wireframes.size());
     std::iota(all.begin(), all.end(), 0);
-    const std::vector<std::pair<double, size_t>> coarse = scores(LooksWidth, LooksHeight, all);
+    const std::vector<std::pair<double, size_t>> coarse = scores(small, all);
     if (coarse.empty()) return {};
     std::vector<size_t> finalists;
-    for (size_t k = 0; k < coarse.size() && k < Finalists; ++k)
+    for (size_t k = 0; k < coarse.size() && k < Finalists; ++k) {
       finalists.push_back(coarse[k].second);
-    best = scores(2 * LooksWidth, 2 * LooksHeight, finalists).front().second;
+    }
+    best = scores(reference(2 * LooksWidth, 2 * LooksHeight), finalists).front().second;
     return wireframes[best];
   }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <unordered_map>
@@ -115,7 +116,7 @@ std::vector<MeshEdge> EdgesOf(const std::vector<uint32_t>& triangles,
 }
 
 // The pixels reached from the picture's border without crossing a set pixel, four-connected.
-std::vector<uint8_t> ReachedFromBorder(const Picture& picture, const std::vector<uint8_t>& wall) {
+std::vector<uint8_t> ReachedFromBorderIn(const Picture& picture, const std::vector<uint8_t>& wall) {
   std::vector<uint8_t> reached(picture.Size(), 0);
   std::vector<uint32_t> stack;
   const auto visit = [&](long x, long y) {
@@ -147,8 +148,8 @@ std::vector<uint8_t> ReachedFromBorder(const Picture& picture, const std::vector
 
 // The squared distance of every pixel from the nearest set one, by separable parabolas
 // (Felzenszwalb and Huttenlocher), compared with the radius: 1 where it is within it.
-std::vector<uint8_t> WithinRadius(const Picture& picture, const std::vector<uint8_t>& set,
-                                  int radius) {
+std::vector<uint8_t> WithinRadiusIn(const Picture& picture, const std::vector<uint8_t>& set,
+                                    int radius) {
   // Far enough for any picture, and small enough that sums with it stay exact.
   constexpr double Far = 1e12, Beyond = std::numeric_limits<double>::infinity();
   const size_t w = static_cast<size_t>(picture.Width), h = static_cast<size_t>(picture.Height);
@@ -196,6 +197,77 @@ std::vector<uint8_t> WithinRadius(const Picture& picture, const std::vector<uint
   const double limit = static_cast<double>(radius) * radius;
   std::vector<uint8_t> within(picture.Size());
   for (size_t i = 0; i < d.size(); ++i) within[i] = d[i] <= limit;
+  return within;
+}
+
+// The part of a picture around its set pixels, `margin` wider on every side where the picture
+// allows; none for a picture with no pixel set.
+struct Crop {
+  long Left = 0, Top = 0, Right = -1, Bottom = -1;
+  bool Empty() const { return Right < Left; }
+  Picture Size() const {
+    return {static_cast<int>(Right - Left + 1), static_cast<int>(Bottom - Top + 1)};
+  }
+};
+
+Crop CropOf(const Picture& picture, const std::vector<uint8_t>& set, long margin) {
+  Crop crop{picture.Width, picture.Height, -1, -1};
+  for (long y = 0; y < picture.Height; ++y) {
+    const uint8_t* row = &set[picture.At(0, y)];
+    const void* any = std::memchr(row, 1, static_cast<size_t>(picture.Width));
+    if (any == nullptr) continue;
+    crop.Top = std::min(crop.Top, y);
+    crop.Bottom = y;
+    for (long x = 0; x < picture.Width; ++x) {
+      if (row[x]) {
+        crop.Left = std::min(crop.Left, x);
+        crop.Right = std::max(crop.Right, x);
+      }
+    }
+  }
+  if (crop.Empty() || crop.Bottom < crop.Top) return {};
+  crop.Left = std::max(0L, crop.Left - margin);
+  crop.Top = std::max(0L, crop.Top - margin);
+  crop.Right = std::min<long>(picture.Width - 1, crop.Right + margin);
+  crop.Bottom = std::min<long>(picture.Height - 1, crop.Bottom + margin);
+  return crop;
+}
+
+std::vector<uint8_t> Cut(const Picture& picture, const std::vector<uint8_t>& pixels,
+                         const Crop& crop) {
+  const Picture part = crop.Size();
+  std::vector<uint8_t> cut(part.Size());
+  for (long y = crop.Top; y <= crop.Bottom; ++y) {
+    std::copy_n(&pixels[picture.At(crop.Left, y)], part.Width, &cut[part.At(0, y - crop.Top)]);
+  }
+  return cut;
+}
+
+void Paste(const Picture& picture, const std::vector<uint8_t>& cut, const Crop& crop,
+           std::vector<uint8_t>& pixels) {
+  const Picture part = crop.Size();
+  for (long y = crop.Top; y <= crop.Bottom; ++y) {
+    std::copy_n(&cut[part.At(0, y - crop.Top)], part.Width, &pixels[picture.At(crop.Left, y)]);
+  }
+}
+
+// The same, worked out only around the walls: beyond a pixel's margin round them all is
+// reached.
+std::vector<uint8_t> ReachedFromBorder(const Picture& picture, const std::vector<uint8_t>& wall) {
+  std::vector<uint8_t> reached(picture.Size(), 1);
+  const Crop crop = CropOf(picture, wall, 1);
+  if (crop.Empty()) return reached;
+  Paste(picture, ReachedFromBorderIn(crop.Size(), Cut(picture, wall, crop)), crop, reached);
+  return reached;
+}
+
+// The same, worked out only within the radius of the set pixels' bounds.
+std::vector<uint8_t> WithinRadius(const Picture& picture, const std::vector<uint8_t>& set,
+                                  int radius) {
+  std::vector<uint8_t> within(picture.Size(), 0);
+  const Crop crop = CropOf(picture, set, radius);
+  if (crop.Empty()) return within;
+  Paste(picture, WithinRadiusIn(crop.Size(), Cut(picture, set, crop), radius), crop, within);
   return within;
 }
 
