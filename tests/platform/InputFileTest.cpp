@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,14 @@ TEST(InputFileTest, ReadFileBytesGivesTheWholeInputOrWhyNot) {
     (void)!::write(fd, "abc", 3);
     ::close(fd);
   });
+  // And one that comes half a second late, well within the wait for a writer.
+  ASSERT_EQ(::mkfifo((dir / "late").c_str(), 0600), 0);
+  std::thread lateWriter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int fd = ::open((dir / "late").c_str(), O_WRONLY);
+    (void)!::write(fd, "late", 4);
+    ::close(fd);
+  });
 
   struct Case {
     const char* name;
@@ -48,6 +57,7 @@ TEST(InputFileTest, ReadFileBytesGivesTheWholeInputOrWhyNot) {
       {"a folder", dir / "folder", 100, EISDIR, ""},
       {"a missing file", dir / "missing", 100, ENOENT, ""},
       {"a pipe whose writer writes and closes", dir / "pipe", 100, 0, "abc"},
+      {"a pipe whose writer comes half a second late", dir / "late", 100, 0, "late"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -58,6 +68,7 @@ TEST(InputFileTest, ReadFileBytesGivesTheWholeInputOrWhyNot) {
     }
   }
   writer.join();
+  lateWriter.join();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -76,22 +77,29 @@ TEST(FrameLogTest, OneReadingAPauseOnTheMonotonicClock) {
   EXPECT_LT(readings[0], after);
 }
 
-// The pause lasts 8 ms from its call, so readings are at least that far apart.
+// The pause lasts 8 ms from its call, so readings are at least that far apart: never more
+// than 125 frames a second. A frame's own work and the wake-up from the pause come on top of
+// it, more of them on a loaded machine, but not in every frame of a second and more: the
+// closest two readings are within half a millisecond of the pause, so a longer pause (9 ms,
+// 111 frames a second) is seen whatever the load.
 TEST(FrameLogTest, ReadingsOfARunningDemoComeInOrderAPauseApart) {
   TempDirectory dir;
   RunOptions options = Demo(dir);
   options.Env.emplace_back("WIREDEMO_FRAME_LOG", (dir.Path() / "frames.log").string());
   options.Stdin = Input::OpenPipe;
   ChildProcess demo(options);
-  EXPECT_FALSE(demo.WaitForOutput("\n", 200ms));
+  EXPECT_FALSE(demo.WaitForOutput("\n", 1200ms));
   demo.WriteInput("k");
   const RunResult result = demo.Wait();
   ASSERT_EQ(result.ShellStatus(), 0) << result.Describe();
   const std::vector<int64_t> readings = Readings(dir.ReadFile("frames.log"));
-  ASSERT_GE(readings.size(), 3u);
+  ASSERT_GE(readings.size(), 100u);
+  int64_t closest = INT64_MAX;
   for (size_t i = 1; i < readings.size(); ++i) {
     EXPECT_GE(readings[i] - readings[i - 1], 8'000'000) << "reading " << i;
+    closest = std::min(closest, readings[i] - readings[i - 1]);
   }
+  EXPECT_LT(closest, 8'500'000);
 }
 
 // A run ended by a signal leaves its readings too: SIGTERM through the exit-hook chain at the

@@ -441,17 +441,24 @@ TEST_F(WindowDisplayTest, ShowsItsPicturesWithOneThread) {
   EXPECT_EQ(threads, 1);
 }
 
+// The keys a person ends it with: a letter, Escape, Space and Enter, each in a demo of its own.
 TEST_F(WindowDisplayTest, AKeyEndsTheDemoWithinASecond) {
-  ASSERT_NO_FATAL_FAILURE(StartDemo());
-  Type("a");
-  EXPECT_EQ(demo_->WaitForExit(1s), 0) << Output();
+  for (const char* key : {"a", "Escape", "space", "Return"}) {
+    SCOPED_TRACE(key);
+    window_ = 0;
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    Type(key);
+    EXPECT_EQ(demo_->WaitForExit(1s), 0) << Output();
+  }
 }
 
 TEST_F(WindowDisplayTest, AltEnterAndModifiersAloneDoNotEndIt) {
   UseStillPicture();
   ASSERT_NO_FATAL_FAILURE(StartDemo());
   Type("alt+Return");
-  Type("shift");
+  for (const char* modifier : {"shift", "ctrl", "alt", "super", "Shift_R", "Control_R"}) {
+    Type(modifier);
+  }
   std::this_thread::sleep_for(1s);
   ASSERT_TRUE(demo_->Running());
   // Back from full screen the picture is shown again.
