@@ -67,8 +67,9 @@ TEST(TerminalLeaveTest, TheLastBytesResetTheColourAndGiveTheScreenBack) {
                        {{"WIREDEMO_DISPLAY", "terminal"}, {"DEMO", WIREDEMO_DEMO}});
     ASSERT_TRUE(session.WaitForBraille()) << session.Output();
     session.LimitReading(c.bytesPerSecond);
-    // Long enough for the link to fill and be measured, so that the pictures go in pieces.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Long enough for the link to fill, be measured and be emptied (its measurement ends by
+    // dropping what queued meanwhile, cut wherever it was), so that the pictures go in pieces.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     if (c.bytesPerSecond > 0) {
       session.WaitFor(
           [&](const std::string&) { return std::chrono::steady_clock::now() >= until; });
