@@ -5,8 +5,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "AssimpImport.h"
+#include "Isolated.h"
 #include "ObjImport.h"
 #include "TextLines.h"
 
@@ -142,6 +144,116 @@ Mesh WithLargeFacesCut(const Mesh& mesh) {
   return cut;
 }
 
+// The fit's result as bytes, to come back from the process it ran in: whether it fitted, its
+// reason, its report and the wireframe.
+std::vector<uint8_t> FitBytes(bool fits, const std::string& why, const FitReport& report,
+                              const Wireframe& wire) {
+  std::vector<uint8_t> bytes;
+  const auto whole = [&bytes](uint64_t value) {
+    for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  const auto number = [&whole](double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    whole(bits);
+  };
+  whole(fits ? 1 : 0);
+  whole(why.size());
+  bytes.insert(bytes.end(), why.begin(), why.end());
+  whole(report.Parts);
+  whole(report.PartsKept);
+  number(report.Deviation.Mean);
+  number(report.Deviation.Largest);
+  whole(wire.Vertices.size());
+  for (const Vec3& p : wire.Vertices) {
+    for (const double c : p) number(c);
+  }
+  whole(wire.Edges.size());
+  for (const auto& edge : wire.Edges) {
+    whole(edge[0]);
+    whole(edge[1]);
+  }
+  return bytes;
+}
+
+bool FitFromBytes(const std::vector<uint8_t>& bytes, bool& fits, std::string& why,
+                  FitReport& report, Wireframe& wire) {
+  size_t at = 0;
+  bool ok = true;
+  const auto whole = [&]() -> uint64_t {
+    if (bytes.size() - at < 8) {
+      ok = false;
+      return 0;
+    }
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value |= uint64_t{bytes[at + static_cast<size_t>(i)]} << (8 * i);
+    at += 8;
+    return value;
+  };
+  const auto number = [&]() {
+    const uint64_t bits = whole();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  };
+  // A count no larger than the bytes left can hold, each item `each` bytes.
+  const auto count = [&](size_t each) -> size_t {
+    const uint64_t n = whole();
+    if (n > (bytes.size() - at) / each) ok = false;
+    return ok ? static_cast<size_t>(n) : 0;
+  };
+  fits = whole() == 1;
+  const size_t length = count(1);
+  why.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + length));
+  at += length;
+  report.Parts = static_cast<size_t>(whole());
+  report.PartsKept = static_cast<size_t>(whole());
+  report.Deviation.Mean = number();
+  report.Deviation.Largest = number();
+  wire.Vertices.resize(count(24));
+  for (Vec3& p : wire.Vertices) {
+    for (double& c : p) c = number();
+  }
+  wire.Edges.resize(count(16));
+  for (auto& edge : wire.Edges) {
+    edge[0] = static_cast<uint32_t>(whole());
+    edge[1] = static_cast<uint32_t>(whole());
+    if (edge[0] >= wire.Vertices.size() || edge[1] >= wire.Vertices.size()) ok = false;
+  }
+  return ok && at == bytes.size();
+}
+
+// The fit, within the limits a reader of a hostile file has (a process of its own, 30 s of
+// work, 60 s in all), so that no model makes the tool work for ever; where there are no
+// processes (a web page), as it is.
+bool FitWithinLimits(const Mesh& clean, const FitOptions& fit, Wireframe& fitted, FitReport& report,
+                     std::string& why) {
+#if defined(__EMSCRIPTEN__)
+  return FitWireframe(clean, fit, fitted, report, why);
+#else
+  std::vector<uint8_t> result;
+  std::string limit;
+  const bool done = RunIsolated(
+      [&] {
+        Wireframe wire;
+        FitReport fitReport;
+        std::string reason;
+        const bool fits = FitWireframe(clean, fit, wire, fitReport, reason);
+        return FitBytes(fits, reason, fitReport, wire);
+      },
+      IsolationLimits{}, result, limit);
+  bool fits = false;
+  if (!done || !FitFromBytes(result, fits, why, report, fitted)) {
+    fitted = {};
+    report = {};
+    why = "the fit could not be made within its limits: " +
+          (done ? std::string("its result did not come back whole") : limit);
+    return false;
+  }
+  return fits;
+#endif
+}
+
 // In long double, which holds every double exactly; only the results are rounded.
 bool ToModel(const Wireframe& wire, const ImportOptions& options, ModelText& model,
              ImportReport& report, ImportError& error) {
@@ -250,7 +362,7 @@ bool ImportModel(const Importer& importer, std::string_view bytes, const ImportO
       large = clean.Face(face).size() > LargestFitPolygon;
     }
     const bool fits =
-        FitWireframe(large ? WithLargeFacesCut(clean) : clean, fit, fitted, report.Fit, why);
+        FitWithinLimits(large ? WithLargeFacesCut(clean) : clean, fit, fitted, report.Fit, why);
     if (!options.FitLimits) {
       std::string message = "the wireframe has " + Counts(wire.Vertices.size(), wire.Edges.size()) +
                             "; an object file holds at most " + Counts(MaxVertices, MaxEdges);
