@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,6 +250,36 @@ std::pair<int, int> FittedCounts(const std::string& told) {
     return {-1, -1};
   }
   return {vertices, edges};
+}
+
+TEST(Wire3ddImportTest, AnFbxModelIsReadWithTheUpItsFileNames) {
+  // Assimp's FBX cubes, Y up as made and once more with the file saying Z.
+  std::ifstream in(Shipped("FBX/cubes_with_names.fbx"), std::ios::binary);
+  std::string yUp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string axis = "P: \"UpAxis\", \"int\", \"Integer\", \"\",1";
+  const size_t at = yUp.find(axis);
+  ASSERT_NE(at, std::string::npos);
+  std::string zUp = yUp;
+  zUp[at + axis.size() - 1] = '2';
+  TempDirectory dir;
+  dir.WriteFile("y.fbx", yUp);
+  dir.WriteFile("z.fbx", zUp);
+  const RunResult y =
+      Tool({"import", "y.fbx", "-o", "Y.3DD", "--fit", "--size", "100"}, dir, FitTime);
+  ASSERT_EQ(y.ShellStatus(), 0) << y.Describe();
+  EXPECT_EQ(y.Out.find("up"), std::string::npos) << y.Out;
+  const RunResult z =
+      Tool({"import", "z.fbx", "-o", "Z.3DD", "--fit", "--size", "100"}, dir, FitTime);
+  ASSERT_EQ(z.ShellStatus(), 0) << z.Describe();
+  EXPECT_NE(z.Out.find("Z.3DD: read with +z up, as its file says; --up y reads it as it stands\n"),
+            std::string::npos)
+      << z.Out;
+  // Told otherwise, the model is read as it stands: the same object file as Y up.
+  const RunResult asked =
+      Tool({"import", "z.fbx", "-o", "A.3DD", "--fit", "--size", "100", "--up", "y"}, dir, FitTime);
+  ASSERT_EQ(asked.ShellStatus(), 0) << asked.Describe();
+  EXPECT_EQ(dir.ReadFile("A.3DD"), dir.ReadFile("Y.3DD"));
+  EXPECT_NE(dir.ReadFile("Z.3DD"), dir.ReadFile("Y.3DD"));
 }
 
 TEST(Wire3ddImportTest, RealModelsOfTheCommonFormatsAreFittedIntoFilesTheDemoLoads) {

@@ -132,8 +132,9 @@ const OptionRule ImportOptionTable[] = {
     {nullptr, "reader", "assimp", "read an OBJ model through Assimp too"},
     {nullptr, "up", "x|y|z|-x|-y|-z",
      "the model's axis that points up, which becomes the demo's up (+y); an STL model, whose "
-     "format says nothing of it, is read with +z up, as almost every STL model is made, unless "
-     "--up says otherwise; the output names an up other than +y"},
+     "format says nothing of it, is read with +z up, as almost every STL model is made, and a "
+     "model whose file names its up (FBX) with that one, unless --up says otherwise; the output "
+     "names an up other than +y"},
     {nullptr, "turn", "X,Y,Z",
      "then turn the model about the X, Y and Z axes by so many degrees, in that order, before it "
      "is sized"},
@@ -604,6 +605,7 @@ int RunImportCommand(const ImportCommandOptions& options) {
     told << ShownOutput(target) << ": read with " << UpName(report.Up) << " up"
          << (report.UpOfFormat ? ", as models of its format almost always are; --up y reads it "
                                  "as it stands"
+             : report.UpOfFile ? ", as its file says; --up y reads it as it stands"
                                : "")
          << "\n";
   }

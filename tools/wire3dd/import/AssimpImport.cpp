@@ -369,7 +369,16 @@ bool Flatten(const aiScene* scene, const Assimp::Importer& importer, const std::
     while (!error.empty() && (error.back() == ' ' || error.back() == '.')) error.pop_back();
     return false;
   }
-  return SceneFlattener(*scene, object, model, error).Run();
+  if (!SceneFlattener(*scene, object, model, error).Run()) return false;
+  // The up a scene names (an FBX file's UpAxis and UpAxisSign).
+  int32_t axis = -1, sign = 1;
+  if (scene->mMetaData != nullptr && scene->mMetaData->Get("UpAxis", axis) && axis >= 0 &&
+      axis <= 2) {
+    if (!scene->mMetaData->Get("UpAxisSign", sign)) sign = 1;
+    model.UpAxis = axis;
+    model.UpSign = sign < 0 ? -1 : 1;
+  }
+  return true;
 }
 
 bool ReadThroughFolder(std::span<const uint8_t> bytes, const std::string& modelName, bool hasFolder,
@@ -526,6 +535,8 @@ std::vector<uint8_t> MeshBytes(bool read, const Mesh& mesh, const ImportError& e
     out.Whole(object.Lines);
   }
   out.Whole(mesh.HasLoosePoints ? 1 : 0);
+  out.Whole(static_cast<uint64_t>(mesh.UpAxis + 1));
+  out.Whole(mesh.UpSign < 0 ? 0 : 1);
   return std::move(out.Bytes);
 }
 
@@ -558,6 +569,9 @@ bool MeshFromBytes(const std::vector<uint8_t>& bytes, bool& read, Mesh& mesh, Im
     object.Lines = in.Whole();
   }
   mesh.HasLoosePoints = in.Whole() == 1;
+  const uint64_t up = in.Whole();
+  mesh.UpAxis = up >= 1 && up <= 3 ? static_cast<int>(up) - 1 : -1;
+  mesh.UpSign = in.Whole() == 0 ? -1 : 1;
   return in.Ok();
 }
 

@@ -330,8 +330,11 @@ bool ImportModel(const Importer& importer, std::string_view bytes, const ImportO
   report = {};
   Mesh parsed;
   if (!importer.Parse(bytes, options, parsed, error)) return false;
-  report.Up = options.Up.value_or(importer.Up);
-  report.UpOfFormat = !options.Up && importer.Up != ModelUp{};
+  // The up asked for, else the one the file names, else its format's.
+  const ModelUp ofFile = parsed.UpAxis >= 0 ? ModelUp{parsed.UpAxis, parsed.UpSign} : importer.Up;
+  report.Up = options.Up.value_or(ofFile);
+  report.UpOfFile = !options.Up && parsed.UpAxis >= 0;
+  report.UpOfFormat = !options.Up && parsed.UpAxis < 0 && importer.Up != ModelUp{};
   const Turn3 turn = UprightTurn(report.Up, options.Turn);
   if (!IsIdentity(turn)) TurnMesh(turn, parsed);
   CleanCounts counts;

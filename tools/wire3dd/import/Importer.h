@@ -82,10 +82,11 @@ struct ImportReport {
   size_t DegenerateFaces = 0;
   // The lines the reader passed over, by their first word.
   std::map<std::string, size_t> IgnoredLines;
-  // The up the model was read with, and whether it is its format's rather than the one asked.
+  // The up the model was read with, and where it came from when it was not asked for.
   ModelUp Up{};
-  bool UpOfFormat = false;
-  bool Fitted = false;  // reduced by FitWireframe
+  bool UpOfFile = false;    // named by the model's file (an FBX file's UpAxis)
+  bool UpOfFormat = false;  // the one its format's models almost always have (an STL's)
+  bool Fitted = false;      // reduced by FitWireframe
   FitReport Fit;
   // The model as read and cleaned, and how its coordinates became the object file's: each
   // coordinate c became (c - Centre) x Factor.

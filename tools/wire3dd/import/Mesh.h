@@ -38,6 +38,10 @@ struct Mesh {
   std::vector<NamedObject> Objects;
   // Points that no face or line uses, as a point cloud has.
   bool HasLoosePoints = false;
+  // The axis the model's file names as its up (0 X, 1 Y, 2 Z) and its sign; -1 where the
+  // file names none, as most formats do not.
+  int UpAxis = -1;
+  int UpSign = 1;
   // The lines a text format's reader passed over, counted by their first word ("vn", "usemtl").
   std::map<std::string, size_t> IgnoredLines;
 
