@@ -33,6 +33,9 @@ EM_JS(void, PageCloseScreen, (), {
 
 namespace {
 
+// Pixels compared at a time: a 64-bit word of the framebuffer.
+constexpr size_t ChunkPixels = sizeof(uint64_t);
+
 constexpr uint32_t Rgba(PaletteColor color) {
   // Canvas pixels are bytes R, G, B, A in memory; wasm is little-endian.
   return uint32_t{color.Red} | uint32_t{color.Green} << 8 | uint32_t{color.Blue} << 16 |
@@ -59,10 +62,12 @@ class WebDisplay final : public Display {
     return true;
   }
 
-  // Only rows that differ from the last picture are turned into RGBA, and the page is told
-  // which, so a frame of the demo costs a few rows rather than the whole screen.
+  // Only pixels that differ from the last picture are turned into RGBA, eight at a time, and
+  // the page is told which rows changed: a frame of the demo changes a few thousand pixels of
+  // the screen's 307,200.
   void Present(const Framebuffer& frame) override {
     if (!open_) return;
+    static_assert(Framebuffer::Width % ChunkPixels == 0);
     int firstRow = Framebuffer::Height;
     int endRow = 0;
     for (int y = 0; y < Framebuffer::Height; ++y) {
@@ -70,9 +75,16 @@ class WebDisplay final : public Display {
       const uint8_t* row = frame.Pixels.data() + start;
       uint8_t* shownRow = shown_.Pixels.data() + start;
       if (std::memcmp(row, shownRow, Framebuffer::Width) == 0) continue;
-      std::memcpy(shownRow, row, Framebuffer::Width);
-      for (int x = 0; x < Framebuffer::Width; ++x) {
-        rgba_[start + x] = RgbaPalette[row[x] & 0x0F];
+      for (size_t x = 0; x < Framebuffer::Width; x += ChunkPixels) {
+        uint64_t now = 0;
+        uint64_t before = 0;
+        std::memcpy(&now, row + x, ChunkPixels);
+        std::memcpy(&before, shownRow + x, ChunkPixels);
+        if (now == before) continue;
+        std::memcpy(shownRow + x, row + x, ChunkPixels);
+        for (size_t i = x; i < x + ChunkPixels; ++i) {
+          rgba_[start + i] = RgbaPalette[row[i] & 0x0F];
+        }
       }
       firstRow = std::min(firstRow, y);
       endRow = y + 1;
