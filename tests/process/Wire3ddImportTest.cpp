@@ -374,6 +374,42 @@ TEST(Wire3ddImportTest, AHostileFileIsRefusedWithinTheLimitsOfItsReading) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+// A model that names a file outside its folder, or any file when it comes on standard input,
+// is refused with the name it gave, and nothing of that file is told or written.
+TEST(Wire3ddImportTest, AModelIsRefusedTheFilesItDoesNotOwn) {
+  TempDirectory dir;
+  dir.WriteFile("secret.bin", std::string(96, 'S'));
+  const std::string secret = (dir.Path() / "secret.bin").string();
+  const auto gltf = [](const std::string& uri) {
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+           R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],"accessors":[{)"
+           R"("bufferView":0,"componentType":5126,"count":8,"type":"VEC3","min":[0,0,0],)"
+           R"("max":[1,1,1]}],"bufferViews":[{"buffer":0,"byteLength":96}],)"
+           R"("buffers":[{"byteLength":96,"uri":")" +
+           uri + R"("}]})";
+  };
+  std::filesystem::create_directory(dir.Path() / "models");
+  dir.WriteFile("models/up.gltf", gltf("../secret.bin"));
+  const RunResult above = Tool({"import", "models/up.gltf", "-o", "MODEL.3DD"}, dir, FitTime);
+  EXPECT_EQ(above.ShellStatus(), 1) << above.Describe();
+  EXPECT_EQ(above.Out, "");
+  EXPECT_EQ(above.Err,
+            "wire3dd: models/up.gltf: the model refers to \"../secret.bin\", outside its folder; "
+            "not read\n");
+  RunOptions piped;
+  piped.Args = {WIREDEMO_TOOL, "import", "-", "-o", "MODEL.3DD"};
+  piped.Directory = dir.Path();
+  piped.Stdin = Input::Bytes;
+  piped.InputBytes = gltf(secret);
+  const RunResult absolute = RunProgram(piped);
+  EXPECT_EQ(absolute.ShellStatus(), 1) << absolute.Describe();
+  EXPECT_EQ(absolute.Out, "");
+  EXPECT_EQ(absolute.Err, "wire3dd: standard input: the model refers to \"" + secret +
+                              "\", but a model read from standard input has no folder to read it "
+                              "from; not read\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"models", "secret.bin"}));
+}
+
 TEST(Wire3ddImportTest, TheTeapotIsWhatItsScriptWrites) {
   TempDirectory dir;
   RunOptions options;
