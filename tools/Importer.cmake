@@ -19,6 +19,7 @@ add_library(wire3dd_fit STATIC
   ${importer_dir}/wire3dd/import/Looks.cpp
   ${importer_dir}/wire3dd/import/Upright.cpp
   ${importer_dir}/wire3dd/import/FitFeatures.cpp
+  ${importer_dir}/wire3dd/import/FitChoice.cpp
 )
 target_include_directories(wire3dd_fit PUBLIC ${importer_dir}/wire3dd/import)
 target_link_libraries(wire3dd_fit PUBLIC meshoptimizer::meshoptimizer)

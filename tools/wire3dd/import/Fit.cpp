@@ -14,8 +14,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "FitChoice.h"
 #include "FitFeatures.h"
-#include "Looks.h"
 
 namespace {
 
@@ -44,10 +44,6 @@ constexpr double FeatureBonus = 0.1;
 // The triangles of the surface whose contour generators are drawn: few enough that its
 // contours run in long smooth chains.
 constexpr size_t ContourTriangles = 600;
-// The pictures in which the trials' wireframes are compared: a quarter of the screen, and
-// half of it for the few best of them.
-constexpr int LooksWidth = 160, LooksHeight = 120;
-constexpr size_t Finalists = 4;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t{std::min(a, b)} << 32) | std::max(a, b);
@@ -527,84 +523,15 @@ class Fitter {
     return trial;
   }
 
-  // Of the wireframes, the one whose pictures are most like the model's (IoU and F of the
-  // looks measure, in small pictures); the first of equals, so that the order of the trials
-  // decides ties. A model without faces has no silhouette to compare with: its wireframe
-  // nearest to the points wins.
+  // Of the wireframes, the one that looks most like the model (FitChoice.h).
   PointEdges MostAlike(const std::vector<PointEdges>& wireframes,
                        const std::vector<double>& bonus) const {
-    if (wireframes.empty()) return {};
-    // Only the points the edges join, which are few in a model of many.
-    const auto asWireframe = [&](const PointEdges& edges) {
-      Wireframe wire;
-      std::unordered_map<uint32_t, uint32_t> number;
-      for (const auto& [a, b] : edges) {
-        std::array<uint32_t, 2> edge{};
-        for (int end = 0; end < 2; ++end) {
-          const uint32_t point = end == 0 ? a : b;
-          const auto [at, added] =
-              number.try_emplace(point, static_cast<uint32_t>(wire.Vertices.size()));
-          if (added) wire.Vertices.push_back(clean_.Points[point]);
-          edge[static_cast<size_t>(end)] = at->second;
-        }
-        wire.Edges.push_back(edge);
-      }
-      return wire;
-    };
-    size_t best = 0;
-    if (coarse_.Triangles.empty()) {
-      double nearest = 2;
-      for (size_t i = 0; i < wireframes.size(); ++i) {
-        const double mean = MeasureDeviation(clean_.Points, asWireframe(wireframes[i])).Mean;
-        if (mean < nearest) {
-          nearest = mean;
-          best = i;
-        }
-      }
-      return wireframes[best];
+    if (std::all_of(wireframes.begin(), wireframes.end(),
+                    [](const PointEdges& edges) { return edges.empty(); })) {
+      return {};
     }
-    Mesh surface;
-    surface.Points = clean_.Points;
-    for (size_t t = 0; t + 2 < coarse_.Triangles.size(); t += 3) {
-      const uint32_t corners[3] = {coarse_.Point[coarse_.Triangles[t]],
-                                   coarse_.Point[coarse_.Triangles[t + 1]],
-                                   coarse_.Point[coarse_.Triangles[t + 2]]};
-      surface.AddFace(corners);
-    }
-    // Every wireframe in small pictures; the few best of them again in finer ones, where
-    // thin parts show as they are.
-    const std::vector<LooksView> views = DemoViews();
-    const auto reference = [&](int width, int height) {
-      LooksOptions options;
-      options.Width = width;
-      options.Height = height;
-      return LooksReference(surface, views, options);
-    };
-    // The score's steps are coarse enough that rounding never orders two equals.
-    const auto scoreOf = [&](const LooksReference& looks, const PointEdges& edges, double extra) {
-      const LooksFigures figures = looks.Measure(asWireframe(edges));
-      return std::round((2 * figures.IoU + figures.F + extra) * 1e6);
-    };
-    const auto scores = [&](const LooksReference& looks, const std::vector<size_t>& which) {
-      std::vector<std::pair<double, size_t>> scored;
-      for (const size_t i : which) {
-        if (!wireframes[i].empty())
-          scored.emplace_back(-scoreOf(looks, wireframes[i], bonus[i]), i);
-      }
-      std::sort(scored.begin(), scored.end());
-      return scored;
-    };
-    const LooksReference small = reference(LooksWidth, LooksHeight);
-    std::vector<size_t> all(wireframes.size());
-    std::iota(all.begin(), all.end(), 0);
-    const std::vector<std::pair<double, size_t>> coarse = scores(small, all);
-    if (coarse.empty()) return {};
-    std::vector<size_t> finalists;
-    for (size_t k = 0; k < coarse.size() && k < Finalists; ++k) {
-      finalists.push_back(coarse[k].second);
-    }
-    best = scores(reference(2 * LooksWidth, 2 * LooksHeight), finalists).front().second;
-    return wireframes[best];
+    if (coarse_.Triangles.empty()) return wireframes[NearestToPoints(clean_.Points, wireframes)];
+    return wireframes[::MostAlike(SurfaceMesh(coarse_.Triangles), wireframes, bonus)];
   }
 
   // The model's creases and borders; for a model so rough that they are many (a scan, whose
