@@ -199,28 +199,43 @@ int FollowLinks(const std::string& name, std::string& path, bool& exists, struct
   return ELOOP;
 }
 
-// Links a stranger may have planted: a symbolic link in a sticky folder that anyone may write
-// to, owned neither by the writer nor by the folder's owner, anywhere on the chain of links
-// the name leads through. Each link is judged where it lies, as the system's protection does.
+// A symbolic link that a stranger may have planted: in a sticky folder that anyone may write
+// to, owned neither by the writer nor by the folder's owner.
+bool IsStrangersLink(const std::string& link, const struct stat& info) {
+  const auto slash = link.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : link.substr(0, slash);
+  struct stat folderInfo {};
+  return ::stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0 &&
+         (folderInfo.st_mode & S_IWOTH) != 0 && info.st_uid != ::geteuid() &&
+         info.st_uid != folderInfo.st_uid;
+}
+
+// Whether the name leads through a stranger's link, as the system's protection judges each
+// link where it lies: a folder on the way that is one, or one on the chain of links the name
+// finally leads through (and the folders on the way of each).
 bool ChainHasStrangersLink(const std::string& name) {
   std::string path = name;
   std::string link(4096, '\0');
   for (int hop = 0; hop <= 40; ++hop) {
+    // The folders on the way, each as the path spells it.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+      const std::string folder = path.substr(0, slash);
+      struct stat info {};
+      if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+          IsStrangersLink(folder, info)) {
+        return true;
+      }
+    }
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
-    struct stat folderInfo {};
-    if (::stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0 &&
-        (folderInfo.st_mode & S_IWOTH) != 0 && info.st_uid != ::geteuid() &&
-        info.st_uid != folderInfo.st_uid) {
-      return true;
-    }
+    if (IsStrangersLink(path, info)) return true;
     const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
     if (length <= 0 || static_cast<size_t>(length) >= link.size()) return false;
     const std::string target(link.data(), static_cast<size_t>(length));
+    const auto slash = path.rfind('/');
     path = target[0] == '/' || slash == std::string::npos ? target
                                                           : path.substr(0, slash + 1) + target;
   }

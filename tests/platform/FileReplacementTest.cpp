@@ -424,6 +424,8 @@ TEST_F(FileReplacementTest, LinksAreFollowedOnlyAsProtectedLinksWouldBe) {
          link("mine", "pub/far", false);
        },
        "mine", Refusal::StrangersLink},
+      {"a stranger's link to a folder, on the way", [&] { link("pub/dir", "..", true); },
+       "pub/dir/victim", Refusal::StrangersLink},
       {"the writer's own link", [&] { link("pub/out", "../victim", false); }, "pub/out",
        Refusal::None},
       {"the folder owner's link", [&] { link("nobodys/out", "../victim", true); }, "nobodys/out",
@@ -440,7 +442,7 @@ TEST_F(FileReplacementTest, LinksAreFollowedOnlyAsProtectedLinksWouldBe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* name :
-         {"victim", "made", "mine", "pub/out", "pub/far", "nobodys/out", "plain/out"}) {
+         {"victim", "made", "mine", "pub/out", "pub/far", "pub/dir", "nobodys/out", "plain/out"}) {
       ::unlink(Path(name).c_str());
     }
     Write("victim", OldContent);
