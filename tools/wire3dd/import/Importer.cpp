@@ -144,6 +144,7 @@ Mesh WithLargeFacesCut(const Mesh& mesh) {
   return cut;
 }
 
+#if !defined(__EMSCRIPTEN__)
 // The fit's result as bytes, to come back from the process it ran in: whether it fitted, its
 // reason, its report and the wireframe.
 std::vector<uint8_t> FitBytes(bool fits, const std::string& why, const FitReport& report,
@@ -222,6 +223,7 @@ bool FitFromBytes(const std::vector<uint8_t>& bytes, bool& fits, std::string& wh
   }
   return ok && at == bytes.size();
 }
+#endif
 
 // The fit, within the limits a reader of a hostile file has (a process of its own, 30 s of
 // work, 60 s in all), so that no model makes the tool work for ever; where there are no
