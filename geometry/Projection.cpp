@@ -1,7 +1,6 @@
 // ProjectPoint and the screen limits it reads.
 #include "Projection.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -142,7 +141,6 @@ using Pair = double __attribute__((vector_size(16)));
 using PairBits = uint64_t __attribute__((vector_size(16)));
 
 double Abs(double value) { return std::fabs(value); }
-double Max(double a, double b) { return std::max(a, b); }
 Pair Abs(Pair values) {
   return __builtin_bit_cast(Pair, __builtin_bit_cast(PairBits, values) & ~(uint64_t{1} << 63));
 }
@@ -151,41 +149,42 @@ using PairMask = decltype(Pair{} < Pair{});
 bool Both(bool a, bool b) { return a && b; }
 PairMask Both(PairMask a, PairMask b) { return a & b; }
 
-Pair Max(Pair a, Pair b) {
-  const auto larger = __builtin_bit_cast(PairBits, a > b);
-  return __builtin_bit_cast(Pair, (__builtin_bit_cast(PairBits, a) & larger) |
-                                      (__builtin_bit_cast(PairBits, b) & ~larger));
-}
-
 // Round of a Float48 that lies within error of value: the nearest integer, where every number
 // there rounds to it, that is where no half lies within the error and Round does not
 // saturate. The second is true (all bits set, for two at a time) where it decides.
 template <typename Number>
 auto RoundDecided(Number value, Number error, Number& rounded) {
   rounded = (value + NearestInteger) - NearestInteger;
-  return Both(Abs(value) + error<LargestDecided, 0.5 - Abs(value - rounded)> error);
+  const auto unsaturated = Abs(value) + error < LargestDecided;
+  const auto clearOfHalves = 0.5 - Abs(value - rounded) > error;
+  return Both(unsaturated, clearOfHalves);
 }
 
+// A column of the mapping, and the sum of its terms' magnitudes.
 template <typename Number>
-Number MapColumn(const Number* m, int c, Number x, Number y, Number z) {
-  return ((x * m[c] + y * m[3 + c]) + z * m[6 + c]) + m[9 + c];
+struct Column {
+  Number Value;
+  Number Size;
+};
+
+template <typename Number>
+Column<Number> MapColumn(const Number* m, int c, Number x, Number y, Number z) {
+  const Number a = x * m[c], b = y * m[3 + c], d = z * m[6 + c];
+  return {((a + b) + d) + m[9 + c], ((Abs(a) + Abs(b)) + Abs(d)) + Abs(m[9 + c])};
 }
 
 // The filter for one point, or two at a time: its two offsets, rounded, and whether the bound
-// decides both. columnErrors holds, for each column, ColumnShare times the sum of its
-// entries' magnitudes: times the point's largest coordinate (or 1), that bounds the error of
-// the column.
+// decides both.
 template <typename Number>
-auto FilteredOffsets(const Number* m, const Number* columnErrors, Number kx, Number ky, Number x,
-                     Number y, Number z, Number& roundX, Number& roundY) {
-  const Number mappedX = MapColumn(m, 0, x, y, z);
-  const Number mappedY = MapColumn(m, 1, x, y, z);
-  const Number mappedZ = MapColumn(m, 2, x, y, z);
-  const Number one = x * 0.0 + 1.0;
-  const Number largest = Max(Max(Abs(x), Abs(y)), Max(Abs(z), one));
-  const Number errorX = largest * columnErrors[0] + AbsoluteSlack;
-  const Number errorY = largest * columnErrors[1] + AbsoluteSlack;
-  const Number errorZ = largest * columnErrors[2] + AbsoluteSlack;
+auto FilteredOffsets(const Number* m, Number kx, Number ky, Number x, Number y, Number z,
+                     Number& roundX, Number& roundY) {
+  const Column<Number> columnX = MapColumn(m, 0, x, y, z);
+  const Column<Number> columnY = MapColumn(m, 1, x, y, z);
+  const Column<Number> columnZ = MapColumn(m, 2, x, y, z);
+  const Number mappedX = columnX.Value, mappedY = columnY.Value, mappedZ = columnZ.Value;
+  const Number errorX = columnX.Size * ColumnShare + AbsoluteSlack;
+  const Number errorY = columnY.Size * ColumnShare + AbsoluteSlack;
+  const Number errorZ = columnZ.Size * ColumnShare + AbsoluteSlack;
   // f = 500 / (500 - z): the divisor's error, and the factor's as a share of it, which grows
   // as the divisor shrinks; near the eye plane the exact path decides.
   const Number divisor = 500.0 - mappedZ;
@@ -225,13 +224,8 @@ int MapAndProjectPoints(const TransformMatrix& matrix, const Point3D* points, in
     return count;
   }
   const double kx = AsDouble(k.X), ky = AsDouble(k.Y);
-  std::array<double, 3> columnErrors{};
-  for (size_t e = 0; e < m.size(); ++e) columnErrors[e % 3] += std::fabs(m[e]) * ColumnShare;
   std::array<Pair, 12> pairM{};
   for (size_t e = 0; e < m.size(); ++e) pairM[e] = Pair{m[e], m[e]};
-  const std::array<Pair, 3> pairErrors{Pair{columnErrors[0], columnErrors[0]},
-                                       Pair{columnErrors[1], columnErrors[1]},
-                                       Pair{columnErrors[2], columnErrors[2]}};
   const uint32_t centreX = MaxX / 2u, centreY = MaxY / 2u;
   const auto store = [&](int i, double roundX, double roundY) {
     const auto sumX = centreX + static_cast<uint32_t>(static_cast<int32_t>(roundX));
@@ -247,10 +241,9 @@ int MapAndProjectPoints(const TransformMatrix& matrix, const Point3D* points, in
     const Point3D& p = points[i];
     const Point3D& q = points[i + 1];
     Pair roundX{}, roundY{};
-    const auto decided =
-        FilteredOffsets(pairM.data(), pairErrors.data(), Pair{kx, kx}, Pair{ky, ky},
-                        Pair{AsDouble(p.X), AsDouble(q.X)}, Pair{AsDouble(p.Y), AsDouble(q.Y)},
-                        Pair{AsDouble(p.Z), AsDouble(q.Z)}, roundX, roundY);
+    const auto decided = FilteredOffsets(
+        pairM.data(), Pair{kx, kx}, Pair{ky, ky}, Pair{AsDouble(p.X), AsDouble(q.X)},
+        Pair{AsDouble(p.Y), AsDouble(q.Y)}, Pair{AsDouble(p.Z), AsDouble(q.Z)}, roundX, roundY);
     if (decided[0] != 0 && inRange(p)) {
       store(i, roundX[0], roundY[0]);
     } else {
@@ -267,8 +260,8 @@ int MapAndProjectPoints(const TransformMatrix& matrix, const Point3D* points, in
   if (i < count) {
     const Point3D& p = points[i];
     double roundX = 0, roundY = 0;
-    if (inRange(p) && FilteredOffsets(m.data(), columnErrors.data(), kx, ky, AsDouble(p.X),
-                                      AsDouble(p.Y), AsDouble(p.Z), roundX, roundY)) {
+    if (inRange(p) && FilteredOffsets(m.data(), kx, ky, AsDouble(p.X), AsDouble(p.Y), AsDouble(p.Z),
+                                      roundX, roundY)) {
       store(i, roundX, roundY);
     } else {
       out[i] = exactly(p);

@@ -531,26 +531,34 @@ TEST_F(TransformExactTest, MappedAndProjectedInDoublesMatchTheExactPath) {
   // exactly, worked out in long double, then the Float48 numbers around it, one unit of the
   // last place apart.
   // With a large translation the coordinate that puts the offset on a half is large too, and
-  // the terms of the sum cancel down to a small coordinate: its errors are largest there.
-  const auto nearHalves = [&](bool demoLike, bool cancelling) {
+  // the terms of the sum cancel down to a small coordinate: its errors are largest there. Far
+  // out, the translation is large and the coordinates small, and the half is one near the
+  // offset the translation gives: the errors are those of the translation's row.
+  enum class Near { Centre, Cancelling, FarOut };
+  const auto nearHalves = [&](bool demoLike, Near near) {
     Found found{demoLike ? DemoLike(values) : TransformMatrix{}, {}};
     if (!demoLike) found.matrix.M = values.Entries(-3, 1);
-    if (cancelling)
+    if (near == Near::Cancelling) {
       found.matrix.Translate(values.Any(10, 16), values.Any(10, 16), values.Any(6, 12));
+    }
+    if (near == Near::FarOut) found.matrix.Translate(values.Any(10, 14), values.Any(10, 14), 0);
     const auto L = [](Float48 v) { return v.ToLongDouble(); };
     const Matrix& m = found.matrix.M;
     const long double kx = L(Float48(639) / ViewWidth), ky = L(Float48(479) / ViewWidth);
     const bool alongX = values.Below(2) == 0;
-    const Float48 other = values.Any(-2, 7), z = values.Any(-2, 7);
-    const long double h = values.Below(400) - 200 + 0.5L;
+    const int high = near == Near::FarOut ? 0 : 7;
+    const Float48 other = values.Any(-2, high), z = values.Any(-2, high);
+    long double h = values.Below(400) - 200 + 0.5L;
     long double guess;
     if (alongX) {  // y = other
       const long double a = L(other) * L(m[3]) + L(z) * L(m[6]) + L(m[9]);
       const long double b = L(other) * L(m[5]) + L(z) * L(m[8]) + L(m[11]);
+      if (near == Near::FarOut) h = std::floor(500 * a * kx / (500 - b)) + values.Below(5) - 1.5L;
       guess = (h * (500 - b) - 500 * a * kx) / (500 * L(m[0]) * kx + h * L(m[2]));
     } else {  // x = other
       const long double c = L(other) * L(m[1]) + L(z) * L(m[7]) + L(m[10]);
       const long double b = L(other) * L(m[2]) + L(z) * L(m[8]) + L(m[11]);
+      if (near == Near::FarOut) h = std::floor(-500 * c * ky / (500 - b)) + values.Below(5) - 1.5L;
       guess = (h * (500 - b) + 500 * c * ky) / (h * L(m[5]) - 500 * L(m[4]) * ky);
     }
     const Float48 centre = Float48::FromLongDouble(guess);
@@ -574,9 +582,12 @@ TEST_F(TransformExactTest, MappedAndProjectedInDoublesMatchTheExactPath) {
          return found;
        },
        false},
-      {"around halves, demo-like matrices", [&] { return nearHalves(true, false); }, true},
-      {"around halves, random matrices", [&] { return nearHalves(false, false); }, true},
-      {"around halves, terms that cancel", [&] { return nearHalves(false, true); }, true},
+      {"around halves, demo-like matrices", [&] { return nearHalves(true, Near::Centre); }, true},
+      {"around halves, random matrices", [&] { return nearHalves(false, Near::Centre); }, true},
+      {"around halves, terms that cancel", [&] { return nearHalves(false, Near::Cancelling); },
+       true},
+      {"around halves far out, a large translation",
+       [&] { return nearHalves(false, Near::FarOut); }, true},
       {"on halves: quarters on a screen of 1000 x 1000",
        [&] {
          Found found;
