@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "SaveRecovery.h"
 #include "WriteAll.h"
 
 namespace {
@@ -77,7 +78,7 @@ FileResult RecordFile::OpenExisting(const std::string& name) {
   pending_ = FileOk;
   if (!Representable(name)) return FileNotFound;
   // A save killed half-way in place is put back before the file is read.
-  RecoverInterruptedSaves(name);
+  RecoverSavesBeforeLoad(name);
   const int error = input_.Open(name, true);
   return error == 0 ? FileOk : FileResultOfError(error, name);
 }

@@ -1,0 +1,3 @@
+#include "SaveRecovery.h"
+
+void RecoverSavesBeforeLoad(const std::string&) {}
