@@ -2,9 +2,7 @@
 #include "Start.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <string_view>
 
 #include "Crt.h"
@@ -12,6 +10,7 @@
 #include "FrameLog.h"
 #include "Graph.h"
 #include "Projection.h"
+#include "StartFolder.h"
 
 uint16_t MaxColor = 0;
 
@@ -31,10 +30,7 @@ void ReadEnvironment() {
   ChooseDisplay(Setting("WIREDEMO_DISPLAY"));
   // Named from the folder the program starts in, which the installed demo may leave for the
   // user's models.
-  const std::string_view frameLog = Setting("WIREDEMO_FRAME_LOG");
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(frameLog, ec);
-  SetFrameLog(frameLog.empty() || ec ? std::string(frameLog) : absolute.string());
+  SetFrameLog(FromStartFolder(Setting("WIREDEMO_FRAME_LOG")));
 }
 
 void GraphicsExitHook() {
