@@ -41,28 +41,6 @@ def records(values):
     return bytes(out)
 
 
-def whole(record):
-    """The whole number an object-file record holds (the inverse of records())."""
-    if record[0] == 0:
-        return 0
-    k = record[0] - 129
-    magnitude = (1 << k) | ((int.from_bytes(record[1:6], "little") & ((1 << 39) - 1)) >> (39 - k))
-    return -magnitude if record[5] & 0x80 else magnitude
-
-
-def wireframe(data):
-    """An object file's vertex records as they stand, and its edges each as the pair of its
-    ends in order, so that two files that differ only in the direction of edges compare
-    equal: a line is drawn with the same pixels either way."""
-    count = whole(data[0:6])
-    vertices = data[6:6 + 18 * count]
-    at = 6 + 18 * count
-    edges = [tuple(sorted((whole(data[at + 6 + 12 * i:at + 12 + 12 * i]),
-                           whole(data[at + 12 + 12 * i:at + 18 + 12 * i]))))
-             for i in range(whole(data[at:at + 6]))]
-    return vertices, edges
-
-
 # A tetrahedron of four vertices and six edges, large enough to cross the banner's row.
 TETRAHEDRON = records([4, -150, -120, -90, 150, -120, -90, 0, 180, -90, 0, 0, 160,
                        6, 1, 2, 2, 3, 3, 1, 1, 4, 2, 4, 3, 4])
@@ -674,9 +652,8 @@ class PageTest(unittest.TestCase):
 
     def test_a_model_too_large_for_an_object_file_is_fitted_as_the_tool_fits_it(self):
         # A terrain of 3 MB, far more edges than an object file holds: the page fits it in its
-        # worker while the demo goes on, into the tool's wireframe: the same vertices, bit for
-        # bit, and the same edges (the fit's containers may list an edge's ends the other way
-        # round in the page's C++ library), so the same picture.
+        # worker while the demo goes on, into the tool's object file byte for byte: the page's
+        # C++ library is another than the tool's, and the fit's order may not depend on it.
         lines = []
         rows, columns = 180, 320
         for i in range(rows + 1):
@@ -705,8 +682,7 @@ class PageTest(unittest.TestCase):
                                       "the run with the fitted model", seconds=60)
         self.assertGreater(importing, before)
         made = shown["imported"][0].encode("latin-1")
-        self.assertEqual(len(made), len(fitted))
-        self.assertEqual(wireframe(made), wireframe(fitted))
+        self.assertEqual(made, fitted)
         self.assertEqual(status(), "OBJ1.3DD: terrain.obj, imported · OBJ2.3DD: shipped")
 
     def test_300_model_changes_leave_memory_flat(self):

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <numeric>
 #include <set>
@@ -496,8 +497,10 @@ class Fitter {
     }
     {
       // Chords across two edges: the edges of coarser surfaces over the same points, such as
-      // the triangle in a hexagon.
-      std::unordered_map<uint32_t, std::vector<uint32_t>> around;
+      // the triangle in a hexagon. The vertices are visited by index, so that the chords'
+      // numbers (which break ties in the choice) and the order of their ends are the same
+      // whatever the C++ library.
+      std::map<uint32_t, std::vector<uint32_t>> around;
       for (const EdgeFaces& e : edges) {
         around[e.A].push_back(e.B);
         around[e.B].push_back(e.A);
