@@ -685,6 +685,17 @@ class PageTest(unittest.TestCase):
         self.assertEqual(made, fitted)
         self.assertEqual(status(), "OBJ1.3DD: terrain.obj, imported · OBJ2.3DD: shipped")
 
+        # A real model whose fit takes chords of the simplified surface, where the order of
+        # the C++ library's hash tables once turned an edge round in the page.
+        with open("/usr/share/assimp/models/OBJ/WusonOBJ.obj", "rb") as shipped:
+            model = shipped.read()
+        code, report, fitted = tool_import(model, "obj1", "WusonOBJ.obj", "--fit")
+        self.assertEqual((code, report), (0, ""))
+        self.drop([("WusonOBJ.obj", model)])
+        shown = self.browser.wait_for(lambda s: s["runs"] == 3 and s["state"] == "running",
+                                      "the run with the fitted model", seconds=60)
+        self.assertEqual(shown["imported"][0].encode("latin-1"), fitted)
+
     def test_300_model_changes_leave_memory_flat(self):
         driver = self.browser.driver
         driver.set_script_timeout(300)
