@@ -89,6 +89,17 @@ void SetLive(int slot, bool live) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+// The slot names a file just made in the folder, which a signal's handler removes.
+void RegisterMadeFile(int slot, int folderFd, const std::string& name) {
+  Slot& entry = slots[static_cast<size_t>(slot)];
+  entry.FolderFd = folderFd;
+  std::snprintf(entry.Temporary.data(), entry.Temporary.size(), "%s", name.c_str());
+  entry.TargetFd = -1;
+  entry.BackupFd = -1;
+  entry.BackupStart = 0;
+  SetLive(slot, true);
+}
+
 // Async-signal-safe: the whole buffer, retrying interrupted writes, never waiting for a full
 // descriptor.
 bool WriteFully(int fd, const char* data, size_t size) {
@@ -524,7 +535,6 @@ int FileReplacement::OpenBeside(const std::string& folder, const std::string& le
     ::close(folderFd);
     return EMFILE;
   }
-  Slot& entry = slots[static_cast<size_t>(slot)];
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = TemporaryName("part");
     // Private until it is complete; it gets the old file's mode just before it takes its place.
@@ -534,14 +544,7 @@ int FileReplacement::OpenBeside(const std::string& folder, const std::string& le
       Step();
       fd = ::openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                     old != nullptr ? 0600 : 0666);
-      if (fd >= 0) {
-        entry.FolderFd = folderFd;
-        std::snprintf(entry.Temporary.data(), entry.Temporary.size(), "%s", temporary.c_str());
-        entry.TargetFd = -1;
-        entry.BackupFd = -1;
-        entry.BackupStart = 0;
-        SetLive(slot, true);
-      }
+      if (fd >= 0) RegisterMadeFile(slot, folderFd, temporary);
     }
     if (fd < 0) {
       const int error = errno;
@@ -606,12 +609,7 @@ int FileReplacement::OpenInPlace(const std::string& path) {
     backup = ::openat(folderFd, backupName.c_str(),
                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0600);
     if (backup >= 0) {
-      entry.FolderFd = folderFd;
-      std::snprintf(entry.Temporary.data(), entry.Temporary.size(), "%s", backupName.c_str());
-      entry.TargetFd = -1;
-      entry.BackupFd = -1;
-      entry.BackupStart = 0;
-      SetLive(slot, true);
+      RegisterMadeFile(slot, folderFd, backupName);
     } else if (errno != EEXIST) {
       break;
     }
