@@ -565,13 +565,7 @@ class Fitter {
     if (coarse_.Triangles.empty()) return wireframes;
     std::vector<uint32_t> smooth = Simplify(coarse_, 3 * ContourTriangles, false);
     if (smooth.empty()) smooth = coarse_.Triangles;
-    Mesh surface;
-    surface.Points = clean_.Points;
-    for (size_t t = 0; t + 2 < smooth.size(); t += 3) {
-      const uint32_t corners[3] = {coarse_.Point[smooth[t]], coarse_.Point[smooth[t + 1]],
-                                   coarse_.Point[smooth[t + 2]]};
-      surface.AddFace(corners);
-    }
+    const Mesh surface = SurfaceMesh(smooth);
     const double d = std::numbers::sqrt2 / 2;
     const Vec3 directions[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {d, 0, d}, {-d, 0, d}};
     PointEdges edges;
