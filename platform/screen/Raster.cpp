@@ -221,9 +221,12 @@ Runs WholeRuns(const WholeLine& w) {
 // 1 / (2 * DMajor), the smallest distance from that value up to the next integer,
 // k(i) = (i * M + C) >> F exactly. No step depends on the one before, where a walk with an
 // error term waits for each step's compare; that beats runs wherever they are short: on short
-// lines and on lines steeper than 1 in 2, whose runs have one or two pixels. After an odd
-// first pixel the walk sets two a turn, each from a position of its own, which halves the
-// work of counting and stepping per pixel; the positions past the last pixel are never used.
+// lines and on lines steeper than 1 in 2, whose runs have one or two pixels. The walk sets
+// four pixels a turn, each from a position of its own, which quarters the work of counting and
+// stepping per pixel. The n % 4 pixels before the first turn are three stores made whatever n
+// is, the third repeating the last pixel of a line of two, rather than a branch on n that
+// lines of every length would keep mispredicting; the positions past the last pixel are never
+// used. DMajor >= 1: a single point is a run.
 template <typename Position, int FractionBits>
 void FixedPointWalk(Framebuffer& frame, const WholeLine& w, Position up, Position halfDown,
                     uint8_t color) {
@@ -236,24 +239,27 @@ void FixedPointWalk(Framebuffer& frame, const WholeLine& w, Position up, Positio
     pixels[along + static_cast<ptrdiff_t>(at >> FractionBits) * minorDelta] = color;
   };
   ptrdiff_t along = w.Index;
-  int32_t n = w.DMajor + 1;
-  if (n % 2 != 0) {
+  const int32_t last = w.DMajor;
+  const auto step = [&](int32_t j) { return static_cast<Position>(j) * slope; };
+  const int32_t third = std::min(last, 2);
+  set(along, position);
+  set(along + majorStride, position + slope);
+  set(along + third * majorStride, position + step(third));
+  const int32_t n = last + 1;
+  const int32_t lead = n % 4;
+  position += step(lead);
+  along += lead * majorStride;
+  for (int32_t turns = n / 4; turns > 0; --turns) {
     set(along, position);
-    position += slope;
-    along += majorStride;
-  }
-  Position next = position + slope;
-  for (n /= 2; n > 0; --n) {
-    set(along, position);
-    set(along + majorStride, next);
-    position += 2 * slope;
-    next += 2 * slope;
-    along += 2 * majorStride;
+    set(along + majorStride, position + slope);
+    set(along + 2 * majorStride, position + step(2));
+    set(along + 3 * majorStride, position + step(3));
+    position += step(4);
+    along += 4 * majorStride;
   }
 }
 
-// Short lines in 32 bits, their reciprocals from a table. A single point is a line of no
-// steps.
+// Short lines in 32 bits, their reciprocals from a table.
 constexpr int ShortBits = 24;
 struct ShortReciprocal {
   uint32_t Up, HalfDown;
