@@ -9,8 +9,10 @@ missing; on screens where it opens at 1, 2 and 4 times the size, with the X serv
 time beside its own), beside the programs it is measured against, which show the demo's own frames at the
 same rate: BUILD_DIR/bench/xlib_peer (bare Xlib with MIT-SHM) and BUILD_DIR/bench/sdl_peer (SDL's
 software renderer) in a window, and BUILD_DIR/bench/pause_loop (the frame loop with nothing
-drawn) headless. Each notes the moment of every pause in the file named by WIREDEMO_FRAME_LOG
-(CLOCK_MONOTONIC, the clock this script reads too), complete once it has ended. Results go to
+drawn) and BUILD_DIR/bench/sleep_loop (nothing but the 8 ms sleeps: what the machine itself
+charges for them) headless. Each notes the moment of every pause in the file named by
+WIREDEMO_FRAME_LOG (CLOCK_MONOTONIC, the clock this script reads too), complete once it has
+ended. Results go to
 RESULTS_DIR/demo_process.json in the shape Google Benchmark writes, so that bench/table.py reads
 them with the rest; a value's unit is in its "time_unit" field.
 """
@@ -19,6 +21,7 @@ import concurrent.futures
 import json
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -177,7 +180,8 @@ def enough_frames(measure, frames):
     return figures
 
 
-def headless(program, name, work, seconds):
+def headless(program, name, work, seconds, by_signal=False):
+    """A program ended by a key, or by SIGTERM where by_signal says it tests no keys."""
     log = os.path.join(work, name.replace("/", "-") + ".log")
     env = environment(WIREDEMO_DISPLAY="headless", WIREDEMO_FRAME_LOG=log)
     # A pipe that stays open and empty keeps the demo running; a byte ends it.
@@ -187,7 +191,10 @@ def headless(program, name, work, seconds):
         os.close(read_end)
         time.sleep(seconds)
         run.note_peak()
-        os.write(write_end, b"x")
+        if by_signal:
+            os.kill(run.pid, signal.SIGTERM)
+        else:
+            os.write(write_end, b"x")
         code = run.wait(5)
     finally:
         os.close(write_end)
@@ -365,6 +372,7 @@ def main():
              for name, program in (("Peer/xlib", "xlib_peer"), ("Peer/sdl", "sdl_peer"))
              if os.access(os.path.join(build, "bench", program), os.X_OK)]
     pause_loop = os.path.join(build, "bench", "pause_loop")
+    sleep_loop = os.path.join(build, "bench", "sleep_loop")
     windows = shutil.which("Xvfb") and shutil.which("xdotool")
 
     figures = []
@@ -394,6 +402,9 @@ def main():
             start(headless, demo, "Demo/headless")
             if os.access(pause_loop, os.X_OK):
                 start(headless, pause_loop, "Demo/pause only")
+            if os.access(sleep_loop, os.X_OK):
+                start(lambda p, n, w, s: headless(p, n, w, s, by_signal=True), sleep_loop,
+                      "Demo/bare sleep")
             if windows:
                 print("demo_process: in windows under Xvfb", file=sys.stderr)
                 start(window, demo, "Demo/window")

@@ -184,6 +184,12 @@ FIGURES = [
      ("<=", 9)),
     ("Processor time per second of animation, headless", "value", ["Demo/headless/cpu"],
      ("<=", 0.35)),
+    # The same for the loop with nothing drawn, and for nothing but the 8 ms sleeps: what the
+    # machine charges for waking a process 125 times a second, below which no loop can go.
+    ("Processor time per second, the pause loop with nothing drawn", "value",
+     ["Demo/pause only/cpu"], None),
+    ("Processor time per second, the bare 8 ms sleep (the machine's floor)", "value",
+     ["Demo/bare sleep/cpu"], None),
     # Processor time per frame of the headless demo less that of its loop with nothing drawn.
     ("Frame cost in the running process, headless", "us",
      ["Demo/headless/frame cost in the process"], ("<=", 12)),
