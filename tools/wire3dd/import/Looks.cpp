@@ -346,6 +346,16 @@ LooksReference::LooksReference(const Mesh& clean, std::span<const LooksView> vie
   radius_ =
       static_cast<int>(std::lround(options.Tolerance * std::hypot(options.Width, options.Height)));
 
+  // The offsets within the radius, nearest first, so that a search round a pixel ends soon.
+  for (int dy = -radius_; dy <= radius_; ++dy) {
+    for (int dx = -radius_; dx <= radius_; ++dx) {
+      if (dx * dx + dy * dy <= radius_ * radius_) disc_.push_back({dx, dy});
+    }
+  }
+  std::stable_sort(disc_.begin(), disc_.end(), [](const auto& a, const auto& b) {
+    return a[0] * a[0] + a[1] * a[1] < b[0] * b[0] + b[1] * b[1];
+  });
+
   const Picture picture{options.Width, options.Height};
   const std::vector<uint32_t> triangles = TrianglesOf(clean);
   std::vector<Vec3> normals(triangles.size() / 3);
@@ -457,8 +467,9 @@ LooksFigures LooksReference::Measure(const Wireframe& wire) const {
       const Screen s = projector.Project(projector.ToView(wire.Vertices[i]));
       points[i] = {std::lround(s.X), std::lround(s.Y)};
     }
-    std::fill(drawing.begin(), drawing.end(), 0);
     // Each edge as the demo's lines step: one pixel a column or a row, whichever is longer.
+    // Only the part of the picture round the drawing is worked: beyond it nothing is filled.
+    Crop crop{picture.Width, picture.Height, -1, -1};
     for (const auto& [from, to] : wire.Edges) {
       const long x0 = points[from][0], y0 = points[from][1];
       const long dx = points[to][0] - x0, dy = points[to][1] - y0;
@@ -468,24 +479,56 @@ LooksFigures LooksReference::Measure(const Wireframe& wire) const {
             steps > 0 ? x0 + (2 * dx * i + (dx >= 0 ? steps : -steps)) / (2 * steps) : x0;
         const long y =
             steps > 0 ? y0 + (2 * dy * i + (dy >= 0 ? steps : -steps)) / (2 * steps) : y0;
-        if (picture.Inside(x, y)) drawing[picture.At(x, y)] = 1;
+        if (!picture.Inside(x, y)) continue;
+        drawing[picture.At(x, y)] = 1;
+        crop.Left = std::min(crop.Left, x);
+        crop.Right = std::max(crop.Right, x);
+        crop.Top = std::min(crop.Top, y);
+        crop.Bottom = std::max(crop.Bottom, y);
       }
     }
-    const std::vector<uint8_t> outside = ReachedFromBorder(picture, drawing);
-    size_t both = 0, either = 0;
-    for (size_t i = 0; i < drawing.size(); ++i) {
-      const bool filled = !outside[i];
-      both += filled && model.Filled[i];
-      either += filled || model.Filled[i];
-      if (drawing[i]) {
-        ++drawn;
-        drawnNear += model.NearLines[i];
+    size_t both = 0, either = model.FilledCount;
+    if (!crop.Empty()) {
+      crop.Left = std::max(0L, crop.Left - 1);
+      crop.Top = std::max(0L, crop.Top - 1);
+      crop.Right = std::min<long>(picture.Width - 1, crop.Right + 1);
+      crop.Bottom = std::min<long>(picture.Height - 1, crop.Bottom + 1);
+      const Picture part = crop.Size();
+      const std::vector<uint8_t> outside = ReachedFromBorderIn(part, Cut(picture, drawing, crop));
+      for (long y = crop.Top; y <= crop.Bottom; ++y) {
+        for (long x = crop.Left; x <= crop.Right; ++x) {
+          const size_t at = picture.At(x, y);
+          const bool filled = !outside[part.At(x - crop.Left, y - crop.Top)];
+          both += filled && model.Filled[at];
+          either += filled && !model.Filled[at];
+          if (drawing[at]) {
+            ++drawn;
+            drawnNear += model.NearLines[at];
+          }
+        }
       }
     }
     iouSum += either > 0 ? static_cast<double>(both) / static_cast<double>(either) : 1;
-    const std::vector<uint8_t> nearDrawing = WithinRadius(picture, drawing, radius_);
+    // The outline is a thin line of pixels: looking round each of them for a drawn one costs
+    // less than the drawing's distances everywhere.
     outline += model.Outline.size();
-    for (const uint32_t at : model.Outline) outlineNear += nearDrawing[at];
+    for (const uint32_t at : model.Outline) {
+      const long x = static_cast<long>(at % static_cast<uint32_t>(picture.Width));
+      const long y = static_cast<long>(at / static_cast<uint32_t>(picture.Width));
+      if (x < crop.Left - radius_ || x > crop.Right + radius_ || y < crop.Top - radius_ ||
+          y > crop.Bottom + radius_) {
+        continue;
+      }
+      for (const auto& [dx, dy] : disc_) {
+        if (picture.Inside(x + dx, y + dy) && drawing[picture.At(x + dx, y + dy)]) {
+          ++outlineNear;
+          break;
+        }
+      }
+    }
+    for (long y = crop.Top; y <= crop.Bottom; ++y) {
+      std::fill_n(&drawing[picture.At(crop.Left, y)], crop.Right - crop.Left + 1, 0);
+    }
   }
   LooksFigures figures;
   figures.IoU = views_.empty() ? 0 : iouSum / static_cast<double>(views_.size());

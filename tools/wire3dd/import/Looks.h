@@ -64,7 +64,8 @@ class LooksReference {
   LooksOptions options_;
   Vec3 centre_{};
   double scale_ = 1;
-  int radius_ = 0;  // the tolerance in pixels
+  int radius_ = 0;                        // the tolerance in pixels
+  std::vector<std::array<int, 2>> disc_;  // the offsets within it
   std::vector<ViewPictures> pictures_;
 };
 
