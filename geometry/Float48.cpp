@@ -2,12 +2,19 @@
 #include "Float48.h"
 
 #include <cmath>
+#include <cstring>
 
+// Through a double built from the fields, which holds every Float48 exactly (40 significant
+// bits, scales 2^-128 to 2^126): far quicker than scaling a long double, which models of a
+// million points feel.
 long double Float48::ToLongDouble() const {
   if (IsZero()) return 0.0L;
-  const long double magnitude =
-      std::ldexp(static_cast<long double>(Significand()), Exponent() - Bias - FractionBits);
-  return Negative() ? -magnitude : magnitude;
+  const uint64_t bits = (Negative() ? uint64_t{1} << 63 : uint64_t{0}) |
+                        (uint64_t{Exponent()} + (1023 - Bias)) << 52 |
+                        Fraction() << (52 - FractionBits);
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 Float48 Float48::FromLongDouble(long double value) {

@@ -1,11 +1,16 @@
 // Decimal text of Float48: exact reading of decimal strings and shortest round-trip writing,
-// both done in integers so that no wider floating type rounds first.
+// both done in integers so that no wider floating type rounds first, and the quick reading
+// through the library's correctly rounded double wherever that gives the same result.
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "Float48.h"
 
@@ -187,6 +192,55 @@ std::string DecimalDigits(uint64_t value, int scale) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The text read as the library's nearest double d, then d rounded to 40 bits. That is the
+// nearest Float48 to the text itself whenever d is not a midpoint between two neighbouring
+// Float48: every such midpoint is a double, so none lies between the text and its nearest
+// double, and the text and d are on the same side of all of them. Where d is a midpoint, near
+// the ends of the range and for whatever the library does not take whole, false: the exact
+// reading decides. The library's syntax within what it takes whole is a part of Parse's
+// (sign, digits, point, exponent; "inf" and "nan" give no finite value), except the plus sign,
+// which it does not take and which is dropped here.
+bool ReadThroughDouble(std::string_view text, Float48& value) {
+#if defined(__cpp_lib_to_chars)
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
+  if (begin != end && *begin == '+') {
+    ++begin;
+    if (begin != end && *begin == '-') return false;
+  }
+  double nearest = 0;
+  const std::from_chars_result read = std::from_chars(begin, end, nearest);
+  if (read.ec != std::errc() || read.ptr != end || !std::isfinite(nearest)) return false;
+  if (nearest == 0) {
+    value = Float48();
+    return true;
+  }
+  uint64_t bits = 0;
+  std::memcpy(&bits, &nearest, sizeof bits);
+  // Well inside both ends, where no flushing or saturating can come into it.
+  int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023 + Float48::Bias;
+  if (exponent < 8 || exponent > 247) return false;
+  // The double's 53-bit significand, of which the 13 lowest bits go.
+  constexpr int Dropped = 52 - Float48::FractionBits;
+  constexpr uint64_t Half = uint64_t{1} << (Dropped - 1);
+  const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const uint64_t below = significand & ((uint64_t{1} << Dropped) - 1);
+  if (below == Half) return false;
+  uint64_t kept = (significand >> Dropped) + (below > Half ? 1 : 0);
+  if (kept >> (Float48::FractionBits + 1)) {
+    kept >>= 1;
+    ++exponent;
+  }
+  value = Float48::FromParts((bits >> 63) != 0, static_cast<uint8_t>(exponent),
+                             kept & Float48::FractionMask);
+  return true;
+#else
+  (void)text;
+  (void)value;
+  return false;
+#endif
+}
+
 }  // namespace
 
 // Reads [+|-] digits [. digits] [(e|E) [+|-] digits], with at least one digit before or after
@@ -198,6 +252,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // exponents are clamped far outside the range, so time is linear in the length. On Syntax
 // and OutOfRange, value is left unchanged.
 Float48::ParseStatus Float48::Parse(std::string_view text, Float48& value) {
+  if (ReadThroughDouble(text, value)) return ParseStatus::Ok;
   size_t i = 0;
   const size_t n = text.size();
   bool negative = false;

@@ -179,37 +179,12 @@ TEST(Float48TextTest, ReadsDecimals) {
 }
 
 TEST(Float48TextTest, RefusesMalformedText) {
-  const std::string_view cases[] = {"",
-                                    "+",
-                                    "-",
-                                    ".",
-                                    "+.",
-                                    "e5",
-                                    ".e5",
-                                    "1e",
-                                    "1e+",
-                                    "1E-",
-                                    "1.2.3",
-                                    "1..2",
-                                    " 1",
-                                    "1 ",
-                                    "- 1",
-                                    "--1",
-                                    "+-1",
-                                    "1e--5",
-                                    "1e5.5",
-                                    "1e5e5",
-                                    "inf",
-                                    "-inf",
-                                    "nan",
-                                    "Infinity",
-                                    "0x10",
-                                    "1,5",
-                                    "1d5",
-                                    "1f",
-                                    "e",
-                                    "\t1",
-                                    std::string_view("1\0", 2)};
+  const std::string_view cases[] = {
+      "",       "+",   "-",        ".",     "+.",    "e5",    ".e5",
+      "1e",     "1e+", "1E-",      "1.2.3", "1..2",  " 1",    "1 ",
+      "- 1",    "--1", "+-1",      "1e--5", "1e5.5", "1e5e5", "inf",
+      "-inf",   "nan", "Infinity", "0x10",  "0x1p3", "+inf",  "+nan",
+      "nan(1)", "1,5", "1d5",      "1f",    "e",     "\t1",   std::string_view("1\0", 2)};
   const Float48 sentinel = FromBytes(0x81, 1, 2, 3, 4, 5);
   for (const std::string_view text : cases) {
     SCOPED_TRACE(std::string(text));
