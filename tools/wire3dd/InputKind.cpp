@@ -2,6 +2,7 @@
 #include "InputKind.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "TextLines.h"
@@ -34,8 +35,18 @@ bool LooksLikeUtf16(std::string_view bytes) {
 // older exporters write a material's or a group's name ("usemtl Terraind\xE6k"): only the
 // control characters tell binary data.
 bool IsText(std::string_view bytes) {
+  // The bytes of plain ASCII text, passed over in a tight loop: a model of a million faces
+  // is tens of megabytes of them.
+  static constexpr std::array<bool, 256> Plain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<size_t>(c)] = true;
+    for (const char c : {'\t', '\n', '\r', '\v', '\f'}) plain[static_cast<uint8_t>(c)] = true;
+    return plain;
+  }();
   size_t i = 0;
   while (i < bytes.size()) {
+    while (i < bytes.size() && Plain[static_cast<uint8_t>(bytes[i])]) ++i;
+    if (i == bytes.size()) break;
     const auto c = static_cast<uint8_t>(bytes[i]);
     if (c < 0x80) {
       if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' &&

@@ -94,6 +94,7 @@ class ObjReader {
   Mesh mesh_;
   std::vector<bool> used_;
   size_t usedPoints_ = 0;
+  std::vector<uint32_t> corners_;  // of the face or line being read
 
   // The faces and lines read under one o or g line, counted once for every name they belong
   // to, and the points they use, each once.
@@ -228,7 +229,9 @@ class ObjReader {
 
   // A face (closed) or a line (open) through its corners.
   bool Chain(Words& words, bool closed) {
-    std::vector<uint32_t> corners;
+    // One list for every face, so that a million faces take no million allocations.
+    std::vector<uint32_t>& corners = corners_;
+    corners.clear();
     std::string_view word;
     while (words.Next(word)) {
       size_t index = 0;
