@@ -227,39 +227,63 @@ Runs WholeRuns(const WholeLine& w) {
 // is, the third repeating the last pixel of a line of two, rather than a branch on n that
 // lines of every length would keep mispredicting; the positions past the last pixel are never
 // used. DMajor >= 1: a single point is a run.
-template <typename Position, int FractionBits>
-void FixedPointWalk(Framebuffer& frame, const WholeLine& w, Position up, Position halfDown,
+//
+// Along y the minor step is a column, +1 or -1, and is folded into the position: where the
+// minor coordinate falls, the position runs down from 2^F - 1 - C, whose arithmetic shift is
+// -k(i), so that a pixel's column takes an add and no multiplication. Along x it is a row,
+// +Width or -Width, which a multiplication per pixel takes for less than a shift and an add.
+template <bool AlongX, int FractionBits>
+void FixedPointWalk(Framebuffer& frame, const WholeLine& w, uint64_t up, uint64_t halfDown,
                     uint8_t color) {
+  constexpr ptrdiff_t MajorStride = AlongX ? 1 : Framebuffer::Width;
+  constexpr uint64_t One = uint64_t{1} << FractionBits;
   uint8_t* const pixels = frame.Pixels.data();
-  const Position slope = up * static_cast<Position>(w.DMinor);
-  Position position = (Position{1} << (FractionBits - 1)) - static_cast<Position>(w.Tie) * halfDown;
-  const ptrdiff_t majorStride = w.MajorStride;
+  const uint64_t falls = !AlongX && w.MinorDelta < 0 ? ~uint64_t{0} : 0;
+  const uint64_t rising = up * static_cast<uint64_t>(w.DMinor);
+  const uint64_t start = One / 2 - static_cast<uint64_t>(w.Tie) * halfDown;
+  const uint64_t slope = (rising ^ falls) - falls;
+  uint64_t position = (start ^ falls) + (falls & One);
   const ptrdiff_t minorDelta = w.MinorDelta;
-  const auto set = [pixels, minorDelta, color](ptrdiff_t along, Position at) {
-    pixels[along + static_cast<ptrdiff_t>(at >> FractionBits) * minorDelta] = color;
+  const auto set = [pixels, minorDelta, color](ptrdiff_t along, uint64_t at) {
+    if constexpr (AlongX) {
+      pixels[along + static_cast<ptrdiff_t>(at >> FractionBits) * minorDelta] = color;
+    } else {
+      pixels[along + (static_cast<int64_t>(at) >> FractionBits)] = color;
+    }
   };
   ptrdiff_t along = w.Index;
   const int32_t last = w.DMajor;
-  const auto step = [&](int32_t j) { return static_cast<Position>(j) * slope; };
+  const auto step = [slope](int32_t j) { return static_cast<uint64_t>(j) * slope; };
   const int32_t third = std::min(last, 2);
   set(along, position);
-  set(along + majorStride, position + slope);
-  set(along + third * majorStride, position + step(third));
+  set(along + MajorStride, position + slope);
+  set(along + third * MajorStride, position + step(third));
   const int32_t n = last + 1;
   const int32_t lead = n % 4;
   position += step(lead);
-  along += lead * majorStride;
+  along += lead * MajorStride;
   for (int32_t turns = n / 4; turns > 0; --turns) {
     set(along, position);
-    set(along + majorStride, position + slope);
-    set(along + 2 * majorStride, position + step(2));
-    set(along + 3 * majorStride, position + step(3));
+    set(along + MajorStride, position + slope);
+    set(along + 2 * MajorStride, position + step(2));
+    set(along + 3 * MajorStride, position + step(3));
     position += step(4);
-    along += 4 * majorStride;
+    along += 4 * MajorStride;
   }
 }
 
-// Short lines in 32 bits, their reciprocals from a table.
+// The walk along the line's major axis, each with its strides fixed.
+template <int FractionBits>
+void FixedPointWalk(Framebuffer& frame, const WholeLine& w, uint64_t up, uint64_t halfDown,
+                    uint8_t color) {
+  if (w.MajorStride == 1) {
+    FixedPointWalk<true, FractionBits>(frame, w, up, halfDown, color);
+  } else {
+    FixedPointWalk<false, FractionBits>(frame, w, up, halfDown, color);
+  }
+}
+
+// Short lines, their reciprocals from a table.
 constexpr int ShortBits = 24;
 struct ShortReciprocal {
   uint32_t Up, HalfDown;
@@ -267,7 +291,6 @@ struct ShortReciprocal {
 constexpr std::array<ShortReciprocal, ShortLine> ShortReciprocals = [] {
   constexpr uint32_t One = uint32_t{1} << ShortBits;
   static_assert(2 * ShortLine * (ShortLine * ShortLine + 1) < One);
-  static_assert(uint64_t{ShortLine} * One + One < uint64_t{1} << 32);  // i * M + C in 32 bits
   std::array<ShortReciprocal, ShortLine> table{};
   for (uint32_t major = 1; major < ShortLine; ++major) {
     const uint32_t down = One / major;
@@ -278,10 +301,10 @@ constexpr std::array<ShortReciprocal, ShortLine> ShortReciprocals = [] {
 
 void ShortWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
   const ShortReciprocal& r = ShortReciprocals[static_cast<size_t>(w.DMajor)];
-  FixedPointWalk<uint32_t, ShortBits>(frame, w, r.Up, r.HalfDown, color);
+  FixedPointWalk<ShortBits>(frame, w, r.Up, r.HalfDown, color);
 }
 
-// Any line on the screen in 64 bits, with one division.
+// Any line on the screen, with one division.
 void SteepWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
   constexpr int Bits = 32;
   constexpr uint64_t One = uint64_t{1} << Bits;
@@ -290,7 +313,7 @@ void SteepWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
                 One);
   const uint64_t major = static_cast<uint64_t>(w.DMajor);
   const uint64_t down = One / major;
-  FixedPointWalk<uint64_t, Bits>(frame, w, down + (down * major != One ? 1 : 0), down / 2, color);
+  FixedPointWalk<Bits>(frame, w, down + (down * major != One ? 1 : 0), down / 2, color);
 }
 
 // Lines of ShortLine pixels or more along their major axis, and shallow lines of long runs,
