@@ -45,6 +45,8 @@ constexpr double FeatureBonus = 0.1;
 // The triangles of the surface whose contour generators are drawn: few enough that its
 // contours run in long smooth chains.
 constexpr size_t ContourTriangles = 600;
+// The steps of the box's diagonal that the fit's copy of the points is rounded to.
+constexpr double SnapSteps = 4096;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t{std::min(a, b)} << 32) | std::max(a, b);
@@ -190,7 +192,22 @@ class Fitter {
     for (size_t i = surfaceWireframes; i < featureWireframes; ++i) {
       if (partsKept[i] == mostParts) bonus[i] = FeatureBonus;
     }
-    const std::vector<std::array<uint32_t, 2>> best = MostAlike(wireframes, bonus);
+    std::vector<std::array<uint32_t, 2>> best = MostAlike(wireframes, bonus);
+    if (!coarse_.Triangles.empty()) {
+      // Every trial's edges are the pool the chosen one trades with, less the chords of flat
+      // regions; the creases' and borders' wireframes are the model's own lines.
+      PointEdges pool, lines;
+      std::unordered_set<uint64_t> pooled;
+      for (size_t i = 0; i < wireframes.size(); ++i) {
+        for (const auto& [a, b] : wireframes[i]) {
+          if (pooled.insert(PairKey(a, b)).second) pool.push_back({a, b});
+          if (i >= surfaceWireframes && i < featureWireframes) lines.push_back({a, b});
+        }
+      }
+      pool = WithoutFlatChords(flat, pool);
+      best = TradedForLooks(SurfaceMesh(coarse_.Triangles), best, pool, lines, options_.MaxVertices,
+                            options_.MaxEdges);
+    }
     fitted = {};
     std::unordered_map<uint32_t, uint32_t> number;
     std::unordered_set<uint32_t> parts;
@@ -234,12 +251,17 @@ class Fitter {
     }
     double diagonal = std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
     if (!(diagonal > 0)) diagonal = 1;
+    // On a grid far finer than a pixel of the demo's screen, so that the model moved or
+    // jittered by far less gives the simplifier the same points and the same ties.
+    const auto snapped = [](double c) {
+      return static_cast<float>(std::round(c * SnapSteps) / SnapSteps);
+    };
     xyz_.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const Vec3& p = clean_.Points[i];
-      xyz_[i] = {static_cast<float>((p[0] - (low[0] + high[0]) / 2) / diagonal),
-                 static_cast<float>((p[1] - (low[1] + high[1]) / 2) / diagonal),
-                 static_cast<float>((p[2] - (low[2] + high[2]) / 2) / diagonal)};
+      xyz_[i] = {snapped((p[0] - (low[0] + high[0]) / 2) / diagonal),
+                 snapped((p[1] - (low[1] + high[1]) / 2) / diagonal),
+                 snapped((p[2] - (low[2] + high[2]) / 2) / diagonal)};
     }
 
     // Faces as fans of triangles; a fan of a concave polygon overlaps itself, which only

@@ -25,7 +25,11 @@ struct FitReport {
 // CleanMesh), every vertex one of the mesh's own points.
 //
 // Several wireframes are made and the one that looks most like the model in the demo's views
-// is kept (Looks.h, in small pictures). Two kinds are made. The feature lines' (FitFeatures.h):
+// is kept (Looks.h, in small pictures), then bettered edge by edge with the edges of all of
+// them: those that add nothing to its looks dropped, those that add most (and the loops they
+// close) taken while they add (TradedForLooks in FitChoice.h), so that the budget goes where
+// the pictures show it. The fit works on a copy of the points rounded to 1/4096 of the box's
+// diagonal, so that a model moved or jittered far below a pixel fits alike. Two kinds are made. The feature lines' (FitFeatures.h):
 // the creases and borders chained and simplified, so that a part made of flat faces is drawn
 // by their outlines. The surface's: the faces simplified by quadric error collapses
 // (meshoptimizer; its sloppy clustering where the collapses stop short), to several vertex

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "Deviation.h"
@@ -18,6 +19,25 @@ namespace {
 // for the few best of them.
 constexpr int LooksWidth = 160, LooksHeight = 120;
 constexpr size_t Finalists = 4;
+// What an edge must add to the looks to be taken, and what a dangling edge (one end on no other
+// edge) may cost and still be dropped; out of 3, as the choice scores.
+// An edge whose loss is below NoLoss costs nothing: a few pixels, so that a jitter of the model
+// far below a pixel decides no drop.
+constexpr double AddedLooks = 0.002, DanglingLoss = 0.004, NoLoss = 0.0005;
+// The rounds of dropping and adding, and the best-ranked additions tried in each.
+constexpr int TradeRounds = 6;
+constexpr size_t TriedAdditions = 16;
+// Every this many of the views make the quick pictures in which the pool is ranked.
+constexpr size_t QuickViewStep = 3;
+// The most triangles of the pool's edges that are tried as one addition.
+constexpr size_t MostTriangles = 1500;
+// The trade weighs the IoU more than the choice does: the lines of the trials are near the
+// model's already, and what is missing is the shapes they enclose.
+constexpr double IouWeight = 3;
+
+uint64_t EdgeKey(const std::array<uint32_t, 2>& e) {
+  return (uint64_t{std::min(e[0], e[1])} << 32) | std::max(e[0], e[1]);
+}
 
 }  // namespace
 
@@ -71,6 +91,202 @@ size_t MostAlike(const Mesh& surface, const std::vector<PointEdges>& wireframes,
   std::vector<size_t> finalists;
   for (size_t k = 0; k < first.size() && k < Finalists; ++k) finalists.push_back(first[k].second);
   return ranked(reference(2 * LooksWidth, 2 * LooksHeight), finalists).front().second;
+}
+
+PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const PointEdges& pool,
+                          const PointEdges& lines, size_t maxVertices, size_t maxEdges) {
+  assert(surface.FaceCount() > 0);
+  std::unordered_set<uint64_t> kept;
+  for (const auto& e : lines) kept.insert(EdgeKey(e));
+  if (start.empty()) return start;
+  const std::vector<LooksView> views = DemoViews();
+  const auto reference = [&](int width, int height) {
+    LooksOptions options;
+    options.Width = width;
+    options.Height = height;
+    return LooksReference(surface, views, options);
+  };
+  const auto scoreIn = [&](const LooksReference& looks, const PointEdges& edges) {
+    if (edges.empty()) return 0.0;
+    const LooksFigures figures = looks.Measure(WireframeOf(surface.Points, edges));
+    return IouWeight * figures.IoU + figures.F;
+  };
+  const LooksReference looks = reference(LooksWidth, LooksHeight);
+  const auto score = [&](const PointEdges& edges) { return scoreIn(looks, edges); };
+  // The pool is ranked, and drops are first tried, in a third of the views.
+  std::vector<LooksView> some;
+  for (size_t v = 0; v < views.size(); v += QuickViewStep) some.push_back(views[v]);
+  LooksOptions quickOptions;
+  quickOptions.Width = LooksWidth;
+  quickOptions.Height = LooksHeight;
+  const LooksReference quick(surface, some, quickOptions);
+  const auto quickScore = [&](const PointEdges& edges) { return scoreIn(quick, edges); };
+
+  // What may be added: each edge of the pool, and each triangle of them, which closes a loop
+  // that fills where one edge alone draws a line.
+  std::vector<PointEdges> units;
+  for (const auto& e : pool) units.push_back({e});
+  {
+    std::unordered_map<uint32_t, std::vector<uint32_t>> around;
+    std::unordered_set<uint64_t> pooled;
+    for (const auto& e : pool) {
+      around[e[0]].push_back(e[1]);
+      around[e[1]].push_back(e[0]);
+      pooled.insert(EdgeKey(e));
+    }
+    for (const auto& e : pool) {
+      for (const uint32_t c : around[e[0]]) {
+        if (units.size() >= pool.size() + MostTriangles) break;
+        if (c != e[1] && c > e[0] && c > e[1] && pooled.count(EdgeKey({e[1], c}))) {
+          units.push_back({e, {e[1], c}, {c, e[0]}});
+        }
+      }
+    }
+  }
+
+  PointEdges current = start;
+  double now = score(current), quickNow = quickScore(current);
+  for (int round = 0; round < TradeRounds; ++round) {
+    bool changed = false;
+    // Dropping, the last edges first.
+    for (size_t i = current.size(); i-- > 0 && current.size() > 1;) {
+      std::unordered_map<uint32_t, int> degree;
+      for (const auto& [a, b] : current) {
+        ++degree[a];
+        ++degree[b];
+      }
+      const bool dangling = degree[current[i][0]] == 1 || degree[current[i][1]] == 1;
+      PointEdges without = current;
+      without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+      if (kept.count(EdgeKey(current[i]))) continue;
+      const double slack = dangling ? DanglingLoss : NoLoss;
+      const double quickAfter = quickScore(without);
+      if (quickAfter < quickNow - slack) continue;
+      const double after = score(without);
+      if (after >= now - slack) {
+        current = std::move(without);
+        now = after;
+        quickNow = quickAfter;
+        changed = true;
+      }
+    }
+    // Adding: the pool's edges ranked by what each adds, less what the room it needs costs,
+    // the best tried in turn. Room is made by dropping the vertices (with their edges), or
+    // the edge, whose loss costs least.
+    std::unordered_set<uint64_t> inWire;
+    std::unordered_set<uint32_t> used;
+    const auto note = [&] {
+      inWire.clear();
+      used.clear();
+      for (const auto& e : current) {
+        inWire.insert(EdgeKey(e));
+        used.insert({e[0], e[1]});
+      }
+    };
+    note();
+    std::vector<std::pair<double, uint32_t>> vertexLoss;  // cheapest first
+    std::vector<std::pair<double, uint64_t>> edgeLoss;
+    if (used.size() + 2 > maxVertices || current.size() >= maxEdges) {
+      std::vector<uint32_t> points(used.begin(), used.end());
+      std::sort(points.begin(), points.end());
+      for (const uint32_t p : points) {
+        PointEdges without;
+        bool keep = false;
+        for (const auto& e : current) {
+          if (e[0] != p && e[1] != p) {
+            without.push_back(e);
+          } else {
+            keep = keep || kept.count(EdgeKey(e));
+          }
+        }
+        if (!keep && !without.empty()) {
+          vertexLoss.emplace_back(std::round((quickNow - quickScore(without)) * 1e4) / 1e4, p);
+        }
+      }
+      std::stable_sort(vertexLoss.begin(), vertexLoss.end());
+      for (size_t i = 0; i < current.size(); ++i) {
+        if (kept.count(EdgeKey(current[i])) || current.size() < 2) continue;
+        PointEdges without = current;
+        without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+        edgeLoss.emplace_back(std::round((quickNow - quickScore(without)) * 1e4) / 1e4,
+                              EdgeKey(current[i]));
+      }
+      std::stable_sort(edgeLoss.begin(), edgeLoss.end());
+    }
+    // The wireframe with a unit's edges and the room they need; empty where no room can be
+    // made.
+    const auto withRoom = [&](const PointEdges& unit, bool& makesRoom) {
+      makesRoom = false;
+      PointEdges with = current;
+      std::unordered_set<uint32_t> ends, fresh;
+      for (const auto& e : unit) {
+        if (!inWire.count(EdgeKey(e))) with.push_back(e);
+        for (const uint32_t end : e) {
+          ends.insert(end);
+          if (!used.count(end)) fresh.insert(end);
+        }
+      }
+      size_t vertices = used.size() + fresh.size();
+      std::unordered_set<uint32_t> gone;
+      for (const auto& [loss, p] : vertexLoss) {
+        if (vertices <= maxVertices) break;
+        if (ends.count(p) || !used.count(p)) continue;
+        gone.insert(p);
+        --vertices;
+      }
+      if (vertices > maxVertices) return PointEdges{};
+      if (!gone.empty()) {
+        makesRoom = true;
+        std::erase_if(with, [&](const auto& w) { return gone.count(w[0]) || gone.count(w[1]); });
+      }
+      for (const auto& dropped : edgeLoss) {
+        if (with.size() <= maxEdges) break;
+        const uint64_t key = dropped.second;
+        const auto at = std::find_if(with.begin(), with.end(), [&](const auto& w) {
+          return EdgeKey(w) == key && !ends.count(w[0]) && !ends.count(w[1]);
+        });
+        if (at == with.end()) continue;
+        with.erase(at);
+        makesRoom = true;
+      }
+      if (with.size() > maxEdges) return PointEdges{};
+      return with;
+    };
+    std::vector<std::pair<double, size_t>> ranked;
+    for (size_t u = 0; u < units.size(); ++u) {
+      if (std::all_of(units[u].begin(), units[u].end(),
+                      [&](const auto& e) { return inWire.count(EdgeKey(e)) > 0; })) {
+        continue;
+      }
+      bool makesRoom = false;
+      const PointEdges with = withRoom(units[u], makesRoom);
+      if (with.empty()) continue;
+      const double gain = quickScore(with) - quickNow;
+      if (gain > AddedLooks) ranked.emplace_back(-std::round(gain * 1e3), u);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    bool roomMade = false;
+    for (size_t k = 0; k < ranked.size() && k < TriedAdditions; ++k) {
+      bool makesRoom = false;
+      PointEdges with = withRoom(units[ranked[k].second], makesRoom);
+      // What room costs was found before the last change: it is made once a round.
+      if (with.empty() || with.size() == current.size() || (makesRoom && roomMade)) continue;
+      const double after = score(with);
+      if (after > now + AddedLooks) {
+        current = std::move(with);
+        now = after;
+        quickNow = quickScore(current);
+        roomMade = roomMade || makesRoom;
+        note();
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+  // Small pictures close gaps that the demo's screen shows: the trade is kept only if it
+  // looks at least as alike at the screen's size.
+  const LooksReference screen(surface, views);
+  return scoreIn(screen, current) >= scoreIn(screen, start) ? current : start;
 }
 
 size_t NearestToPoints(const std::vector<Vec3>& points, const std::vector<PointEdges>& wireframes) {
