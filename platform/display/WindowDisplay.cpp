@@ -272,7 +272,7 @@ class WindowDisplay final : public Display {
     shownAt_ = 0;
     refreshMs_ = RefreshMilliseconds(window_.get());
     pumpedAt_ = 0;
-    pumpInterval_ = std::max<uint64_t>(1, SDL_GetPerformanceFrequency() / 1000);
+    pumpInterval_ = std::max<uint64_t>(1, SDL_GetPerformanceFrequency() * refreshMs_ / 1000);
 
     // Until the first picture arrives the window shows the black screen, not whatever was
     // under it.
@@ -298,9 +298,10 @@ class WindowDisplay final : public Display {
   // test; everything else is this display's own business and is taken off the queue, so the
   // queue never fills up while the program only peeks at it.
   //
-  // The window system is asked at most once a millisecond: the frame loop services the display
-  // and tests for a key back to back, and each SDL_PumpEvents costs several calls on the
-  // window system's socket, which showed as a tenth of the window's processor time.
+  // The window system is asked at most once a refresh: the frame loop services the display
+  // and tests for a key at every frame, about twice a refresh, and each SDL_PumpEvents costs
+  // several calls on the window system's socket. Nothing on the desktop changes faster than a
+  // refresh, so a key or a window event waits no longer than a picture would.
   void HandleEvents() {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (pumpedAt_ != 0 && now - pumpedAt_ < pumpInterval_) return;
