@@ -2,7 +2,10 @@
 // models, at the scales of 1 to 4: rectangles per picture, window pixels sent per pixel that
 // changed, and the X server's time for them by the costs measured on Xvfb (870 ns a request,
 // 7 ns a row, 0.35 ns a pixel), beside one rectangle a band of 16 rows (what the Xlib peer
-// sends); and the time to paint a picture's changes.
+// sends) and beside an exact covering, one rectangle for each run of changed pixels (merged
+// down the rows where the run stays in the same columns), which sends nothing that did not
+// change; and the time to paint a picture's changes. The floor of the X server's time that
+// no covering goes below, copying the changed pixels alone, is a counter of each (pixels_us).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,7 +76,47 @@ void Bands(const Framebuffer& before, const Framebuffer& after, int scale, int64
   }
 }
 
-void WindowPictures(benchmark::State& state, bool bands) {
+// The rectangles of the window that hold exactly the pixels that changed: each run of changed
+// pixels in a row, grown down while the next row has the same run.
+void Exact(const Framebuffer& before, const Framebuffer& after, int scale, int64_t& rects,
+           int64_t& pixels, double& serverTime) {
+  struct Run {
+    int Left, Right, Top;
+  };
+  std::vector<Run> open, next;
+  const auto close = [&](const Run& run, int bottom) {
+    const int64_t width = int64_t{run.Right - run.Left} * scale,
+                  height = int64_t{bottom - run.Top} * scale;
+    ++rects;
+    pixels += width * height;
+    serverTime += ServerTime(width, height);
+  };
+  for (int y = 0; y <= H; ++y) {
+    next.clear();
+    for (int x = 0; y < H && x < W; ++x) {
+      if (before.At(x, y) == after.At(x, y)) continue;
+      const int left = x;
+      while (x < W && before.At(x, y) != after.At(x, y)) ++x;
+      next.push_back(Run{left, x, y});
+    }
+    // A run of the row above goes on where this row has the same one, else it ends there.
+    for (const Run& run : open) {
+      const auto same = std::find_if(next.begin(), next.end(), [&](const Run& r) {
+        return r.Left == run.Left && r.Right == run.Right;
+      });
+      if (same != next.end()) {
+        same->Top = run.Top;
+      } else {
+        close(run, y);
+      }
+    }
+    open.swap(next);
+  }
+}
+
+enum class Covering { Rectangles, Bands, Exact };
+
+void WindowPictures(benchmark::State& state, Covering covering) {
   const int scale = static_cast<int>(state.range(0));
   const std::vector<Framebuffer>& pictures = DemoPictures();
   if (pictures.size() < 2) {
@@ -89,7 +132,7 @@ void WindowPictures(benchmark::State& state, bool bands) {
   WindowPicture picture;
   picture.SetPixelTable(table);
   WindowPicture::Rects rects{};
-  double sent = 0, changed = 0, sentRects = 0, shown = 0, serverTime = 0;
+  double sent = 0, changed = 0, sentRects = 0, shown = 0, serverTime = 0, pixelTime = 0;
   size_t next = 1;
   picture.PaintWhole(target, pictures[0].Pixels.data());
   for (auto _ : state) {
@@ -99,9 +142,12 @@ void WindowPictures(benchmark::State& state, bool bands) {
     benchmark::DoNotOptimize(pixels.data());
     state.PauseTiming();
     int64_t area = 0, sentCount = count;
-    if (bands) {
+    if (covering == Covering::Bands) {
       sentCount = 0;
       Bands(before, after, scale, sentCount, area, serverTime);
+    } else if (covering == Covering::Exact) {
+      sentCount = 0;
+      Exact(before, after, scale, sentCount, area, serverTime);
     } else {
       for (int i = 0; i < count; ++i) {
         const PictureRect& rect = rects[static_cast<size_t>(i)];
@@ -111,7 +157,9 @@ void WindowPictures(benchmark::State& state, bool bands) {
     }
     sent += static_cast<double>(area);
     sentRects += static_cast<double>(sentCount);
-    changed += static_cast<double>(ChangedPixels(before, after) * scale * scale);
+    const auto changedHere = static_cast<double>(ChangedPixels(before, after) * scale * scale);
+    changed += changedHere;
+    pixelTime += 0.35 * changedHere;
     shown += 1;
     if (++next == pictures.size()) {
       next = 1;
@@ -122,13 +170,16 @@ void WindowPictures(benchmark::State& state, bool bands) {
   state.counters["rects"] = sentRects / shown;
   state.counters["server_us"] = serverTime / shown / 1000;
   state.counters["sent_per_changed"] = sent / changed;
+  state.counters["pixels_us"] = pixelTime / shown / 1000;
 }
 
-void WindowRectangles(benchmark::State& state) { WindowPictures(state, false); }
-void WindowBands(benchmark::State& state) { WindowPictures(state, true); }
+void WindowRectangles(benchmark::State& state) { WindowPictures(state, Covering::Rectangles); }
+void WindowBands(benchmark::State& state) { WindowPictures(state, Covering::Bands); }
+void WindowExact(benchmark::State& state) { WindowPictures(state, Covering::Exact); }
 
 BENCHMARK(WindowRectangles)->ArgName("scale")->DenseRange(1, 4)->Iterations(Pictures * 4);
 BENCHMARK(WindowBands)->ArgName("scale")->DenseRange(1, 4)->Iterations(Pictures);
+BENCHMARK(WindowExact)->ArgName("scale")->DenseRange(1, 4)->Iterations(Pictures);
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 // bands of 16 rows that changed since the last one, at most one picture a 60 Hz refresh as the
 // demo shows them. What it costs is the floor of this machine's X path: the window figures of
 // the demo are measured against it (bench/demo_process.py).
+// With --sync-only it sends no pixels after the first picture, only the round trip that ends
+// each picture (as the window display's does): what its X server then costs is the part of a
+// picture's cost that no covering of the changes can take away.
 // A key press in the window ends it with 0; a display it cannot open ends it with 1.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -84,9 +87,10 @@ struct Picture {
     return {left, right};
   }
 
-  // The changed pixels of each band painted, and the band's rectangle sent.
-  void Show(const Framebuffer& frame, bool whole) {
-    for (int band = 0; band < Height; band += BandRows) {
+  // The changed pixels of each band painted, and the band's rectangle sent; with syncOnly
+  // nothing but the round trip.
+  void Show(const Framebuffer& frame, bool whole, bool syncOnly = false) {
+    for (int band = 0; band < Height && !syncOnly; band += BandRows) {
       int top = -1, bottom = 0, left = Width, right = 0;
       for (int y = band; y < band + BandRows; ++y) {
         uint8_t* before = shown.data() + y * Width;
@@ -112,7 +116,8 @@ struct Picture {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool syncOnly = argc > 1 && std::strcmp(argv[1], "--sync-only") == 0;
   Picture picture;
   picture.display = XOpenDisplay(nullptr);
   if (picture.display == nullptr) {
@@ -167,7 +172,7 @@ int main() {
     const int64_t until = BeginPeerPause();
     const int64_t now = MonotonicNanoseconds();
     if (whole || shownAt == 0 || now - shownAt >= RefreshNanoseconds) {
-      picture.Show(frame, whole);
+      picture.Show(frame, whole, syncOnly && !whole);
       shownAt = now;
       whole = false;
     }

@@ -77,11 +77,13 @@ class Run:
     """One run of the demo: when it was started, how it ended and what it used."""
 
     def __init__(self, demo, env, stdin, work):
-        """Standard output and error go to a file in the work folder, which all runs share."""
+        """Standard output and error go to a file in the work folder, which all runs share.
+        The program is a path, or a list of a path and its arguments."""
         output = os.path.join(work, "output.txt")
         flags = os.O_WRONLY | os.O_CREAT | os.O_APPEND
+        argv = [demo] if isinstance(demo, str) else list(demo)
         self.started = now_ns()
-        self.pid = os.posix_spawn(demo, [demo], env, file_actions=[
+        self.pid = os.posix_spawn(argv[0], argv, env, file_actions=[
             (os.POSIX_SPAWN_DUP2, stdin, 0),
             (os.POSIX_SPAWN_OPEN, 1, output, flags, 0o600),
             (os.POSIX_SPAWN_OPEN, 2, output, flags, 0o600),
@@ -410,9 +412,13 @@ def main():
                 start(window, demo, "Demo/window")
                 for name, program in peers:
                     start(window, program, name)
-                # At once and four times the size, the window beside the Xlib peer.
+                # At once and four times the size, the window beside the Xlib peer, and the
+                # Xlib peer sending nothing but each picture's round trip: its X server's
+                # share then is the part of a picture's cost that no covering takes away.
+                sync_only = [(f"{name} sync only", [program, "--sync-only"])
+                             for name, program in peers if name == "Peer/xlib"]
                 for scale, screen in SCALED_SCREENS.items():
-                    for name, program in [("Demo/window", demo)] + peers:
+                    for name, program in [("Demo/window", demo)] + peers + sync_only:
                         if name == "Peer/sdl":
                             continue
                         start(lambda p, n, w, s, screen=screen: window(p, n, w, s, screen),

@@ -213,6 +213,12 @@ FIGURES = [
 )] + [
     ("Window's X server at 4× against at 1×", "value",
      ["Demo/window/X server at 4x against 1x"], ("<=", 2)),
+    # The Xlib peer sending nothing but each picture's round trip: the part of the X server's
+    # share that no covering of the changes takes away.
+    ("X server for pictures of nothing, at 1×", "value",
+     ["Peer/xlib sync only 1x/X server cpu"], None),
+    ("X server for pictures of nothing, at 4×", "value",
+     ["Peer/xlib sync only 4x/X server cpu"], None),
     # What the window sends for the demo's pictures (bench/WindowBench.cpp): rectangles close
     # around the changes against one rectangle a band of 16 rows, at 4×, and the X server's
     # time for them by the costs measured on Xvfb.
@@ -226,6 +232,16 @@ FIGURES = [
      ["WindowRectangles/scale:4/iterations:360:server_us"], None),
     ("Bands at 4×, X server µs a picture by its costs", "counter",
      ["WindowBands/scale:4/iterations:90:server_us"], None),
+    ("Window at 1×, X server µs a picture by its costs", "counter",
+     ["WindowRectangles/scale:1/iterations:360:server_us"], None),
+    # The floors at 4×: a rectangle for each run of changed pixels, and the changed pixels'
+    # copying alone, with no request or row paid for.
+    ("Exact covering at 4×, rectangles a picture", "counter",
+     ["WindowExact/scale:4/iterations:90:rects"], None),
+    ("Exact covering at 4×, X server µs a picture by its costs", "counter",
+     ["WindowExact/scale:4/iterations:90:server_us"], None),
+    ("Changed pixels alone at 4×, X server µs a picture by its costs", "counter",
+     ["WindowRectangles/scale:4/iterations:360:pixels_us"], None),
     ("Start-up to the first frame, headless", "ms",
      ["Demo/headless/start-up, median of runs"], ("<=", 20)),
     ("Start-up to the first frame, window", "ms", ["Demo/window/start-up, median of runs"],
