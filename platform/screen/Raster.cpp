@@ -299,9 +299,10 @@ constexpr std::array<ShortReciprocal, ShortLine> ShortReciprocals = [] {
   return table;
 }();
 
+template <bool AlongX>
 void ShortWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
   const ShortReciprocal& r = ShortReciprocals[static_cast<size_t>(w.DMajor)];
-  FixedPointWalk<ShortBits>(frame, w, r.Up, r.HalfDown, color);
+  FixedPointWalk<AlongX, ShortBits>(frame, w, r.Up, r.HalfDown, color);
 }
 
 // Any line on the screen, with one division.
@@ -332,48 +333,40 @@ void SteepWalk(Framebuffer& frame, const WholeLine& w, uint8_t color) {
   }
 }
 
-// How a line on the screen is walked, by (dx < 0) | (dy < 0) << 1 | (|dx| >= |dy|) << 2: the
-// steps along its major axis and from one minor coordinate to the next, whether it starts
-// from its second end (the one with the smaller major coordinate), as a mask, and its Tie.
-// From the end with the smaller major coordinate the minor coordinate grows exactly when dx
-// and dy have the same sign; where it does not change at all, which way it would go makes no
-// difference.
-struct Orientation {
-  int32_t MajorStride, MinorDelta;
-  int32_t FromSecond, Tie;
-};
-constexpr std::array<Orientation, 8> Orientations = [] {
-  std::array<Orientation, 8> table{};
-  for (int bits = 0; bits < 8; ++bits) {
-    const bool xFalls = bits & 1, yFalls = bits & 2, alongX = bits & 4;
-    const bool grows = xFalls == yFalls;
-    const int32_t minorStride = alongX ? Framebuffer::Width : 1;
-    table[bits] = {alongX ? 1 : Framebuffer::Width, grows ? minorStride : -minorStride,
-                   (alongX ? xFalls : yFalls) ? -1 : 0, grows ? 1 : 0};
+// Both ends on the screen, along the major axis: the starting end and the minor step are
+// chosen by masks, not by branches, which lines of every direction would keep mispredicting;
+// short lines, the most common in a wireframe, are drawn right here. From the end with the
+// smaller major coordinate the minor coordinate grows exactly when dx and dy have the same
+// sign; where it does not change at all, which way it would go makes no difference.
+template <bool AlongX>
+inline void DrawWholeLineAlong(Framebuffer& frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                               int32_t dx, int32_t dy, int32_t adx, int32_t ady, uint8_t color) {
+  constexpr int32_t Stride = Framebuffer::Width;
+  constexpr ptrdiff_t MajorStride = AlongX ? 1 : Stride;
+  constexpr ptrdiff_t MinorStride = AlongX ? Stride : 1;
+  const int32_t first = y1 * Stride + x1;
+  const int32_t second = y2 * Stride + x2;
+  const ptrdiff_t index = (AlongX ? dx : dy) < 0 ? second : first;
+  const int32_t falls = (dx ^ dy) >> 31;  // -1 where the minor coordinate falls, else 0
+  const ptrdiff_t minorDelta = (MinorStride ^ falls) - falls;
+  const int32_t tie = falls + 1;
+  const int32_t dMajor = AlongX ? adx : ady;
+  const int32_t dMinor = AlongX ? ady : adx;
+  if (dMajor >= ShortLine || (AlongX && RunsFrom * dMinor <= dMajor)) {
+    return DrawLongWholeLine(frame, index, dMajor, dMinor, tie, MajorStride, minorDelta, color);
   }
-  return table;
-}();
+  ShortWalk<AlongX>(frame, WholeLine{index, dMajor, dMinor, tie, MajorStride, minorDelta}, color);
+}
 
-// Both ends on the screen. The orientation comes from the table and the starting end from a
-// mask, not from branches, which lines of every direction would keep mispredicting; short
-// lines, the most common in a wireframe, are drawn right here.
 inline void DrawWholeLine(Framebuffer& frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                           uint8_t color) {
-  constexpr int32_t Stride = Framebuffer::Width;
   const int32_t dx = x2 - x1, dy = y2 - y1;
-  const uint32_t xFalls = static_cast<uint32_t>(dx) >> 31, yFalls = static_cast<uint32_t>(dy) >> 31;
   const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-  const bool alongX = adx >= ady;
-  const Orientation& o = Orientations[xFalls | yFalls << 1 | uint32_t{alongX} << 2];
-  const int32_t first = y1 * Stride + x1;
-  const ptrdiff_t index = first + ((y2 * Stride + x2 - first) & o.FromSecond);
-  const int32_t dMajor = alongX ? adx : ady;
-  const int32_t dMinor = alongX ? ady : adx;
-  if (dMajor >= ShortLine || (alongX && RunsFrom * dMinor <= dMajor)) {
-    return DrawLongWholeLine(frame, index, dMajor, dMinor, o.Tie, o.MajorStride, o.MinorDelta,
-                             color);
+  if (adx >= ady) {
+    DrawWholeLineAlong<true>(frame, x1, y1, x2, y2, dx, dy, adx, ady, color);
+  } else {
+    DrawWholeLineAlong<false>(frame, x1, y1, x2, y2, dx, dy, adx, ady, color);
   }
-  ShortWalk(frame, WholeLine{index, dMajor, dMinor, o.Tie, o.MajorStride, o.MinorDelta}, color);
 }
 
 // Clipping only narrows the range of steps: the entry run and its error term are computed
