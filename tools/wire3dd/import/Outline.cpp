@@ -3,18 +3,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
+
+#include "FlatMap.h"
 
 namespace {
 
 double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 Vec3 Minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// How many faces or edges ahead a loop asks for the table slots it will need.
+constexpr size_t Ahead = 16;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t{std::min(a, b)} << 32) | std::max(a, b);
@@ -70,14 +79,15 @@ Vec3 PolygonNormal(const Mesh& mesh, size_t face) { return NewellNormal(mesh, me
 Mesh CleanMesh(const Mesh& mesh, CleanCounts& counts) {
   counts = {};
   // First the points joined by position, in the order of the input's points.
-  std::unordered_map<Vec3, uint32_t, PositionHash, PositionEqual> byPosition;
+  FlatMap<Vec3, PositionHash, PositionEqual> byPosition(mesh.Points.size());
   std::vector<uint32_t> joined(mesh.Points.size());
   Mesh positions;
   for (size_t i = 0; i < mesh.Points.size(); ++i) {
+    if (i + Ahead < mesh.Points.size()) byPosition.Prefetch(mesh.Points[i + Ahead]);
     const Vec3 p = {mesh.Points[i][0] + 0.0, mesh.Points[i][1] + 0.0, mesh.Points[i][2] + 0.0};
-    const auto [at, added] = byPosition.try_emplace(p, static_cast<uint32_t>(byPosition.size()));
+    const auto [at, added] = byPosition.TryEmplace(p, static_cast<uint32_t>(byPosition.Size()));
     if (added) positions.Points.push_back(p);
-    joined[i] = at->second;
+    joined[i] = *at;
   }
 
   // Then the faces and lines on the joined points, in the model's order.
@@ -133,6 +143,45 @@ Mesh CleanMesh(const Mesh& mesh, CleanCounts& counts) {
 
 namespace {
 
+// For the side that starts at each corner of each face (numbered as the mesh's corners), the
+// corner where the same side was first met, and the number of different sides. The sides are
+// gathered by their lower point and sorted by the other within it, rather than looked up in a
+// table of all of them: a model of a million faces has a million and a half sides, and the
+// table's every look-up waited for memory.
+std::vector<uint32_t> FirstMetSides(const Mesh& mesh, size_t& distinct) {
+  const size_t corners = mesh.Corners.size();
+  const auto eachSide = [&mesh](auto&& visit) {
+    uint32_t met = 0;
+    for (size_t face = 0; face < mesh.FaceCount(); ++face) {
+      const std::span<const uint32_t> c = mesh.Face(face);
+      for (size_t i = 0; i < c.size(); ++i, ++met) visit(met, c[i], c[(i + 1) % c.size()]);
+    }
+  };
+  std::vector<size_t> start(mesh.Points.size() + 1, 0);
+  eachSide([&](uint32_t, uint32_t a, uint32_t b) { ++start[std::min(a, b) + 1]; });
+  for (size_t point = 0; point < mesh.Points.size(); ++point) start[point + 1] += start[point];
+  // Per lower point, its sides as the other point and where they were met.
+  std::vector<uint64_t> gathered(corners);
+  std::vector<size_t> next(start.begin(), start.end() - 1);
+  eachSide([&](uint32_t met, uint32_t a, uint32_t b) {
+    gathered[next[std::min(a, b)]++] = uint64_t{std::max(a, b)} << 32 | met;
+  });
+  std::vector<uint32_t> firstMet(corners);
+  distinct = 0;
+  for (size_t point = 0; point < mesh.Points.size(); ++point) {
+    const auto begin = gathered.begin() + static_cast<std::ptrdiff_t>(start[point]);
+    const auto end = gathered.begin() + static_cast<std::ptrdiff_t>(start[point + 1]);
+    std::sort(begin, end);
+    for (auto at = begin; at != end;) {
+      const uint64_t other = *at >> 32;
+      const auto first = static_cast<uint32_t>(*at);
+      for (; at != end && *at >> 32 == other; ++at) firstMet[static_cast<uint32_t>(*at)] = first;
+      ++distinct;
+    }
+  }
+  return firstMet;
+}
+
 // One side shared by the faces around it, as met in the faces' order.
 struct Side {
   uint32_t From = 0, To = 0;  // as first met
@@ -142,16 +191,49 @@ struct Side {
   size_t Order = 0;  // where it was first met among the sides and lines
 };
 
+// The edges at each vertex, all in one array: a model of a million faces has half a million
+// vertices, and a list of its own for each took longer to make and free than the merging.
+// Lists only lose edges once made.
+class EdgesAround {
+ public:
+  EdgesAround(size_t vertices, const std::vector<std::array<uint32_t, 2>>& edges)
+      : start_(vertices + 1, 0), size_(vertices, 0) {
+    for (const auto& edge : edges) {
+      for (const uint32_t end : edge) ++start_[end + 1];
+    }
+    for (size_t v = 0; v < vertices; ++v) start_[v + 1] += start_[v];
+    list_.resize(start_[vertices]);
+    for (uint32_t e = 0; e < edges.size(); ++e) {
+      for (const uint32_t end : edges[e]) list_[start_[end] + size_[end]++] = e;
+    }
+  }
+
+  size_t size() const { return size_.size(); }
+  std::span<uint32_t> operator[](uint32_t vertex) {
+    return {list_.data() + start_[vertex], size_[vertex]};
+  }
+  void Clear(uint32_t vertex) { size_[vertex] = 0; }
+  void Drop(uint32_t vertex, uint32_t edge) {
+    const std::span<uint32_t> list = (*this)[vertex];
+    size_[vertex] =
+        static_cast<uint32_t>(std::remove(list.begin(), list.end(), edge) - list.begin());
+  }
+
+ private:
+  std::vector<size_t> start_;   // of each vertex's list
+  std::vector<uint32_t> size_;  // of each vertex's list now
+  std::vector<uint32_t> list_;  // the edges, vertex by vertex
+};
+
 // Merges edges that continue each other in a straight line through a vertex of two edges.
 class StraightMerger {
  public:
   StraightMerger(const Mesh& mesh, std::vector<std::array<uint32_t, 2>>& edges, double flatAngle)
-      : mesh_(mesh), edges_(edges), removed_(edges.size(), false), around_(mesh.Points.size()) {
+      : mesh_(mesh),
+        edges_(edges),
+        removed_(edges.size(), false),
+        around_(mesh.Points.size(), edges) {
     minCos_ = std::cos(flatAngle * std::numbers::pi / 180);
-    for (uint32_t e = 0; e < edges_.size(); ++e) {
-      for (const uint32_t end : edges_[e]) around_[end].push_back(e);
-      present_.insert(PairKey(edges_[e][0], edges_[e][1]));
-    }
   }
 
   void Run() {
@@ -167,13 +249,15 @@ class StraightMerger {
       if (e2 < e1) std::swap(e1, e2);
       const uint32_t a = Other(e1, v), b = Other(e2, v);
       if (a == b || !Straight(a, v, b)) continue;
+      // The table of the edges is made for the first merge: most large models have none.
+      if (!present_) MakePresent();
       // The earlier edge takes the merged one's place and direction.
-      present_.erase(PairKey(a, v));
-      present_.erase(PairKey(v, b));
+      present_->Erase(PairKey(a, v));
+      present_->Erase(PairKey(v, b));
       removed_[e2] = true;
-      around_[v].clear();
+      around_.Clear(v);
       Replace(b, e2, e1);
-      if (!present_.insert(PairKey(a, b)).second) {
+      if (!present_->TryEmplace(PairKey(a, b), 0).second) {
         // a and b were joined already: the merged edge would be that one again.
         removed_[e1] = true;
         Drop(a, e1);
@@ -197,9 +281,19 @@ class StraightMerger {
   const Mesh& mesh_;
   std::vector<std::array<uint32_t, 2>>& edges_;
   std::vector<bool> removed_;
-  std::vector<std::vector<uint32_t>> around_;
-  std::unordered_set<uint64_t> present_;
+  EdgesAround around_;
+  std::optional<FlatMap<uint64_t>> present_;  // the pairs of points the edges join
   double minCos_ = 1;
+
+  void MakePresent() {
+    present_.emplace(edges_.size());
+    for (size_t e = 0; e < edges_.size(); ++e) {
+      if (e + Ahead < edges_.size()) {
+        present_->Prefetch(PairKey(edges_[e + Ahead][0], edges_[e + Ahead][1]));
+      }
+      present_->TryEmplace(PairKey(edges_[e][0], edges_[e][1]), 0);
+    }
+  }
 
   uint32_t Other(uint32_t edge, uint32_t end) const {
     return edges_[edge][0] == end ? edges_[edge][1] : edges_[edge][0];
@@ -214,17 +308,17 @@ class StraightMerger {
       if (e == from) e = to;
     }
   }
-  void Drop(uint32_t vertex, uint32_t edge) {
-    auto& list = around_[vertex];
-    list.erase(std::remove(list.begin(), list.end(), edge), list.end());
-  }
+  void Drop(uint32_t vertex, uint32_t edge) { around_.Drop(vertex, edge); }
 };
 
 }  // namespace
 
 Wireframe OutlineOf(const Mesh& clean, double flatAngle) {
   std::vector<Side> sides;
-  std::unordered_map<uint64_t, uint32_t> sideOf;
+  size_t distinct = 0;
+  const std::vector<uint32_t> firstMet = FirstMetSides(clean, distinct);
+  std::vector<uint32_t> sideOf(clean.Corners.size());
+  sides.reserve(distinct);
   const double minCos = std::cos(flatAngle * std::numbers::pi / 180);
   // The lines in their places among the faces.
   std::vector<std::pair<size_t, std::array<uint32_t, 2>>> lines;
@@ -240,15 +334,16 @@ Wireframe OutlineOf(const Mesh& clean, double flatAngle) {
     const double length = Length(normal);
     for (double& c : normal) c /= length;
     const std::span<const uint32_t> corners = clean.Face(face);
+    const size_t begin = face == 0 ? 0 : clean.FaceEnds[face - 1];
     for (size_t i = 0; i < corners.size(); ++i) {
       const uint32_t from = corners[i], to = corners[(i + 1) % corners.size()];
-      const auto [at, added] =
-          sideOf.try_emplace(PairKey(from, to), static_cast<uint32_t>(sides.size()));
-      if (added) {
+      const size_t met = begin + i;
+      if (firstMet[met] == met) {
+        sideOf[met] = static_cast<uint32_t>(sides.size());
         sides.push_back({from, to, 1, normal, true, order++});
         continue;
       }
-      Side& side = sides[at->second];
+      Side& side = sides[sideOf[firstMet[met]]];
       if (++side.Faces == 2) {
         // Faces that run along their common side in opposite directions face the same way;
         // a face written the other way round is turned to match.
@@ -284,7 +379,8 @@ Wireframe OutlineOf(const Mesh& clean, double flatAngle) {
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!drawn[i]) ordered.push_back(lines[i]);
   }
-  std::sort(ordered.begin(), ordered.end());
+  // Without lines they come in order already.
+  if (!std::is_sorted(ordered.begin(), ordered.end())) std::sort(ordered.begin(), ordered.end());
   std::vector<std::array<uint32_t, 2>> edges;
   for (const auto& entry : ordered) edges.push_back(entry.second);
   StraightMerger(clean, edges, flatAngle).Run();
