@@ -75,26 +75,36 @@ ScreenSweep SweepOfTurn(WireObject object, DemoSlot slot) {
       if (end >= 1 && end <= object.VertexCount && end <= MaxVertices) drawn[end - 1] = true;
     }
   }
+  // They are mapped and projected together in each frame, as the demo's frame does it, with
+  // the same bits as one at a time.
+  std::array<Point3D, MaxVertices> corners{}, mapped{};
+  std::array<ScreenPoint, MaxVertices> screen{};
+  int count = 0;
+  for (int i = 0; i < MaxVertices; ++i) {
+    if (drawn[i]) corners[static_cast<size_t>(count++)] = object.Vertices[i];
+  }
+  const long double distance = ViewDistance.ToLongDouble(), width = ViewWidth.ToLongDouble();
   bool first = true;
   PlaceInSlot(object, slot);
   for (int frame = 1; frame <= TurnFrames; ++frame) {
     TurnInSlot(object, slot);
-    for (int i = 0; i < MaxVertices; ++i) {
-      if (!drawn[i]) continue;
-      const Point3D p = object.Transform.TransformPoint(object.Vertices[i]);
+    object.Transform.TransformPoints(corners.data(), count, mapped.data());
+    ProjectPoints(mapped.data(), count, screen.data());
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+      const Point3D& p = mapped[i];
       const long double z = p.Z.ToLongDouble();
-      if (z >= ViewDistance.ToLongDouble()) {
+      if (z >= distance) {
         sweep.Wild = true;
         continue;
       }
-      const long double f = ViewDistance.ToLongDouble() / (ViewDistance.ToLongDouble() - z);
-      const long double scale = f / ViewWidth.ToLongDouble();
+      const long double f = distance / (distance - z);
+      const long double scale = f / width;
       if (std::fabs(p.X.ToLongDouble() * scale * MaxX) > FarOut ||
           std::fabs(p.Y.ToLongDouble() * scale * MaxY) > FarOut) {
         sweep.Wild = true;
         continue;
       }
-      const ScreenPoint s = ProjectPoint(p);
+      const ScreenPoint s = screen[i];
       if (first) {
         sweep.Left = sweep.Right = s.X;
         sweep.Top = sweep.Bottom = s.Y;
