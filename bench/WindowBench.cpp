@@ -177,6 +177,34 @@ void WindowRectangles(benchmark::State& state) { WindowPictures(state, Covering:
 void WindowBands(benchmark::State& state) { WindowPictures(state, Covering::Bands); }
 void WindowExact(benchmark::State& state) { WindowPictures(state, Covering::Exact); }
 
+// The time to paint and cover a picture's changes alone, the pictures taken in turn: two of
+// them, which stay in the processor's caches, or all of half a turn, which do not.
+void WindowPaint(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  const std::vector<Framebuffer>& pictures = DemoPictures();
+  if (pictures.size() < 2) {
+    state.SkipWithError("the shipped models do not load");
+    return;
+  }
+  const int width = W * scale, height = H * scale;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  const PictureTarget target{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width,
+                             height};
+  std::array<uint32_t, 16> table{};
+  for (uint32_t i = 0; i < table.size(); ++i) table[i] = 0xFF000000u + i * 0x00111111u;
+  WindowPicture picture;
+  picture.SetPixelTable(table);
+  WindowPicture::Rects rects{};
+  picture.PaintWhole(target, pictures[0].Pixels.data());
+  size_t next = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(picture.PaintChanges(target, pictures[next].Pixels.data(), rects));
+    benchmark::DoNotOptimize(pixels.data());
+    if (++next == static_cast<size_t>(state.range(1))) next = 0;
+  }
+}
+
+BENCHMARK(WindowPaint)->ArgNames({"scale", "pictures"})->ArgsProduct({{1, 4}, {2, Pictures + 1}});
 BENCHMARK(WindowRectangles)->ArgName("scale")->DenseRange(1, 4)->Iterations(Pictures * 4);
 BENCHMARK(WindowBands)->ArgName("scale")->DenseRange(1, 4)->Iterations(Pictures);
 BENCHMARK(WindowExact)->ArgName("scale")->DenseRange(1, 4)->Iterations(Pictures);
