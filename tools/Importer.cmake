@@ -29,6 +29,7 @@ target_link_libraries(wire3dd_fit PUBLIC meshoptimizer::meshoptimizer)
 add_library(wire3dd_import STATIC
   ${importer_dir}/wire3dd/CommandLine.cpp
   ${importer_dir}/wire3dd/ScreenSweep.cpp
+  ${importer_dir}/wire3dd/import/DenseReduction.cpp
   ${importer_dir}/wire3dd/import/Importer.cpp
   ${importer_dir}/wire3dd/import/ObjImport.cpp
 )

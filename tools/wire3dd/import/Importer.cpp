@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "AssimpImport.h"
+#include "DenseReduction.h"
 #include "Isolated.h"
 #include "ObjImport.h"
 #include "TextLines.h"
@@ -362,12 +363,16 @@ bool ImportModel(const Importer& importer, std::string_view bytes, const ImportO
     fit.FlatAngle = options.FlatAngle;
     Wireframe fitted;
     std::string why;
+    // A dense model is fitted from its reduction, whose points are the model's own; the
+    // fit's deviation is then that of the points the reduction keeps.
+    Mesh lighter;
+    const Mesh& toFit = ReduceDenseMesh(clean, lighter) ? lighter : clean;
     bool large = false;
-    for (size_t face = 0; face < clean.FaceCount() && !large; ++face) {
-      large = clean.Face(face).size() > LargestFitPolygon;
+    for (size_t face = 0; face < toFit.FaceCount() && !large; ++face) {
+      large = toFit.Face(face).size() > LargestFitPolygon;
     }
     const bool fits =
-        FitWithinLimits(large ? WithLargeFacesCut(clean) : clean, fit, fitted, report.Fit, why);
+        FitWithinLimits(large ? WithLargeFacesCut(toFit) : toFit, fit, fitted, report.Fit, why);
     if (!options.FitLimits) {
       std::string message = "the wireframe has " + Counts(wire.Vertices.size(), wire.Edges.size()) +
                             "; an object file holds at most " + Counts(MaxVertices, MaxEdges);
