@@ -1,7 +1,8 @@
 // The window's picture, pixel for pixel: where the screen sits in windows of many sizes, and the
 // demo's own frames (and frames of scattered changes) replayed into pixels of the window's
-// size, after each of which the pixels are the screen scaled with black around it, every
-// changed pixel lies in a rectangle sent, and the rectangles keep close to what changed.
+// size, a picture after every frame or, as the window shows them, after every other: after
+// each picture the pixels are the screen scaled with black around it, every changed pixel lies
+// in a rectangle sent, and the rectangles keep close to what changed.
 #include "WindowPicture.h"
 
 #include <gtest/gtest.h>
@@ -203,8 +204,11 @@ struct WindowSize {
   const char* Name;
   int Width, Height;
   // At most this share of the pixels that one rectangle around each band's changes of 16
-  // rows would send, over the frames.
+  // rows would send, over the pictures.
   double MostOfBands;
+  // Frames drawn between two pictures: the window shows one a refresh, about every other
+  // frame, so a pixel may change and change back between two pictures.
+  int FramesAPicture = 1;
 };
 
 int64_t SentPixels(const WindowPicture::Rects& rects, int count) {
@@ -252,16 +256,16 @@ TEST_P(WindowPictureReplayTest, FramesPaintTheScaledScreenAndSendEveryChange) {
   WindowPicture::Rects rects{};
   Window before = window;
   int64_t sent = 0, bands = 0;
-  for (int frame = 1; frame <= Frames; ++frame) {
+  for (int frame = size.FramesAPicture; frame <= Frames; frame += size.FramesAPicture) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     const Framebuffer previous = demo.Screen();
     std::memcpy(before.Words.data(), window.Words.data(), window.Words.size() * 4);
-    demo.Next();
+    for (int drawn = 0; drawn < size.FramesAPicture; ++drawn) demo.Next();
     const int count = picture.PaintChanges(window.Target(), demo.Screen().Pixels.data(), rects);
     ASSERT_EQ(ChangeMismatch(before, window, previous, demo.Screen(), place, rects, count), "");
     sent += SentPixels(rects, count);
     bands += BandPixels(previous, demo.Screen()) * place.Scale * place.Scale;
-    if (frame % 40 == 0) {
+    if (frame % 40 < size.FramesAPicture) {
       ASSERT_EQ(Mismatch(window, place, demo.Screen()), "");
     }
     ASSERT_EQ(
@@ -281,7 +285,10 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowPictureReplayTest,
                                            WindowSize{"Scale2WithBorders", 1300, 1000, 0.85},
                                            WindowSize{"Scale3", 1920, 1440, 0.65},
                                            WindowSize{"Scale4", 2560, 1920, 0.55},
-                                           WindowSize{"CutOffRightAndBottom", 600, 400, 1.25}),
+                                           WindowSize{"CutOffRightAndBottom", 600, 400, 1.25},
+                                           WindowSize{"Scale1TwoFramesAPicture", 640, 480, 1.25, 2},
+                                           WindowSize{"Scale4TwoFramesAPicture", 2560, 1920, 0.55,
+                                                      2}),
                          [](const auto& size) { return std::string(size.param.Name); });
 
 // Changes the demo does not make, at the scales of 1 and 4: scattered dots, too many for a
