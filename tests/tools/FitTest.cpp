@@ -95,7 +95,7 @@ Wireframe Fitted(const Mesh& mesh, size_t vertices = 40, size_t edges = 70) {
 
 TEST(FitTest, ShapesAPersonKnowsAreDrawnAsAPersonDrawsThem) {
   {
-    SCOPED_TRACE("a cube with a round hole: its 12 edges and two rings, no chord");
+    SCOPED_TRACE("a cube with a round hole: its 12 edges, two rings and side lines, no chord");
     const Wireframe wire = Fitted(CubeWithHole(32));
     const auto corner = [](const Vec3& p) {
       return std::fabs(std::fabs(p[0]) - 1) < 1e-9 && std::fabs(std::fabs(p[2]) - 1) < 1e-9;
@@ -104,6 +104,7 @@ TEST(FitTest, ShapesAPersonKnowsAreDrawnAsAPersonDrawsThem) {
       return std::fabs(std::hypot(p[0], p[2]) - 0.5) < 1e-9;
     };
     size_t cubeEdges = 0;
+    size_t sideLines = 0;
     std::array<size_t, 2> ringPoints{}, ringEdges{};
     for (const Vec3& v : wire.Vertices) {
       EXPECT_TRUE(corner(v) || onHole(v));
@@ -118,10 +119,16 @@ TEST(FitTest, ShapesAPersonKnowsAreDrawnAsAPersonDrawsThem) {
         ++cubeEdges;
       } else {
         ASSERT_TRUE(onHole(p) && onHole(q)) << "from the cube to the hole";
-        if (std::fabs(p[1] - q[1]) < 1e-9) ++ringEdges[p[1] > 0];
+        if (std::fabs(p[1] - q[1]) < 1e-9) {
+          ++ringEdges[p[1] > 0];
+        } else {
+          EXPECT_EQ(differ, 1) << "a side line across the hole";
+          ++sideLines;
+        }
       }
     }
     EXPECT_EQ(cubeEdges, 12u);
+    EXPECT_GE(sideLines, 2u);
     for (int ring = 0; ring < 2; ++ring) {
       EXPECT_GE(ringPoints[ring], 3u);
       EXPECT_EQ(ringEdges[ring], ringPoints[ring]) << "a closed polygon";
@@ -140,6 +147,41 @@ TEST(FitTest, ShapesAPersonKnowsAreDrawnAsAPersonDrawsThem) {
     EXPECT_EQ(wire.Vertices.size(), 6u);
     EXPECT_EQ(wire.Edges.size(), 9u);
     for (const int degree : Degrees(wire)) EXPECT_EQ(degree, 3);
+  }
+  {
+    SCOPED_TRACE("a head with two ears, symmetric across X: a symmetric wireframe");
+    Mesh head = UvSphere(24, 12);
+    for (const double side : {-1.0, 1.0}) {
+      const uint32_t first = static_cast<uint32_t>(head.Points.size());
+      for (int corner = 0; corner < 8; ++corner) {
+        head.Points.push_back(
+            {side * (corner & 1 ? 1.3 : 0.9), corner & 2 ? 0.4 : -0.2, corner & 4 ? 0.2 : -0.2});
+      }
+      for (const auto& quad : {std::array<uint32_t, 4>{0, 1, 3, 2},
+                               {4, 6, 7, 5},
+                               {0, 4, 5, 1},
+                               {2, 3, 7, 6},
+                               {0, 2, 6, 4},
+                               {1, 5, 7, 3}}) {
+        const uint32_t corners[4] = {first + quad[0], first + quad[1], first + quad[2],
+                                     first + quad[3]};
+        head.AddFace(corners);
+      }
+    }
+    const Wireframe wire = Fitted(head);
+    const auto near = [](const Vec3& p, const Vec3& q) {
+      return std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) < 1e-9;
+    };
+    for (const auto& [a, b] : wire.Edges) {
+      const Vec3 p{-wire.Vertices[a][0], wire.Vertices[a][1], wire.Vertices[a][2]};
+      const Vec3 q{-wire.Vertices[b][0], wire.Vertices[b][1], wire.Vertices[b][2]};
+      EXPECT_TRUE(std::any_of(wire.Edges.begin(), wire.Edges.end(),
+                              [&](const auto& e) {
+                                const Vec3 &r = wire.Vertices[e[0]], &t = wire.Vertices[e[1]];
+                                return (near(p, r) && near(q, t)) || (near(p, t) && near(q, r));
+                              }))
+          << "no mirror image of the edge from (" << p[0] << ", " << p[1] << ", " << p[2] << ")";
+    }
   }
   {
     SCOPED_TRACE("two boxes apart: two boxes");

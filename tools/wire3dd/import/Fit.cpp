@@ -47,6 +47,8 @@ constexpr double FeatureBonus = 0.1;
 constexpr size_t ContourTriangles = 600;
 // The steps of the box's diagonal that the fit's copy of the points is rounded to.
 constexpr double SnapSteps = 4096;
+// The share of the model's points with an image in a plane that make it symmetric.
+constexpr double SymmetricShare = 0.95;
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
   return (uint64_t{std::min(a, b)} << 32) | std::max(a, b);
@@ -205,9 +207,12 @@ class Fitter {
         }
       }
       pool = WithoutFlatChords(flat, pool);
-      best = TradedForLooks(SurfaceMesh(coarse_.Triangles), best, pool, lines, options_.MaxVertices,
-                            options_.MaxEdges);
+      PointEdges drawable = pool;
+      drawable.insert(drawable.end(), best.begin(), best.end());
+      best = TradedForLooks(SurfaceMesh(coarse_.Triangles), best, pool, lines, Mirrors(drawable),
+                            options_.MaxVertices, options_.MaxEdges);
     }
+    AddSideLines(flat, best);
     fitted = {};
     std::unordered_map<uint32_t, uint32_t> number;
     std::unordered_set<uint32_t> parts;
@@ -546,6 +551,66 @@ class Fitter {
       }
     }
     return trial;
+  }
+
+  // The mirror planes of the model through the middle of its box, across X, Y and Z, where
+  // nearly all its points have an image among its points (on the grid of the fit's copy, so
+  // that a symmetric model jittered far below a pixel is still symmetric): for each plane, the
+  // image of each point of the edges, the one of lowest index where several lie there.
+  std::vector<PointMirror> Mirrors(const PointEdges& edges) const {
+    const auto keyOf = [](const Float3& p) {
+      const auto step = [](float c) {
+        return static_cast<uint64_t>(std::lround(c * SnapSteps) + 4 * std::lround(SnapSteps));
+      };
+      return (step(p.X) << 42) | (step(p.Y) << 21) | step(p.Z);
+    };
+    std::vector<std::pair<uint64_t, uint32_t>> keys(xyz_.size());
+    for (uint32_t i = 0; i < xyz_.size(); ++i) keys[i] = {keyOf(xyz_[i]), i};
+    std::sort(keys.begin(), keys.end());
+    const auto find = [&](const Float3& p) {
+      const uint64_t key = keyOf(p);
+      const auto at = std::lower_bound(keys.begin(), keys.end(), std::pair{key, 0u});
+      return at != keys.end() && at->first == key ? at->second : NoMirror;
+    };
+    const auto imageOf = [](Float3 p, int axis) {
+      (axis == 0 ? p.X : axis == 1 ? p.Y : p.Z) *= -1;
+      return p;
+    };
+    std::vector<PointMirror> mirrors;
+    for (int axis = 0; axis < 3; ++axis) {
+      size_t found = 0;
+      for (const uint32_t sample : samples_) found += find(imageOf(xyz_[sample], axis)) != NoMirror;
+      if (samples_.empty() ||
+          static_cast<double>(found) < SymmetricShare * static_cast<double>(samples_.size())) {
+        continue;
+      }
+      PointMirror mirror(xyz_.size(), NoMirror);
+      for (const auto& edge : edges) {
+        for (const uint32_t p : edge) mirror[p] = find(imageOf(xyz_[p], axis));
+      }
+      mirrors.push_back(std::move(mirror));
+    }
+    return mirrors;
+  }
+
+  // The model's own edges between vertices of the wireframe that it lacks, where the limits
+  // allow and they are not chords of a flat face: the side lines of a round hole or a
+  // cylinder between its two rims, which no crease marks and a person draws.
+  void AddSideLines(const FlatRegions& flat, PointEdges& wire) const {
+    std::unordered_set<uint32_t> vertices;
+    std::unordered_set<uint64_t> drawn;
+    for (const auto& [a, b] : wire) {
+      vertices.insert({a, b});
+      drawn.insert(PairKey(a, b));
+    }
+    for (size_t face = 0; face < clean_.FaceCount() && wire.size() < options_.MaxEdges; ++face) {
+      const std::span<const uint32_t> c = clean_.Face(face);
+      for (size_t i = 0; i < c.size() && wire.size() < options_.MaxEdges; ++i) {
+        const uint32_t a = c[i], b = c[(i + 1) % c.size()];
+        if (a == b || !vertices.count(a) || !vertices.count(b) || flat.Chord(a, b)) continue;
+        if (drawn.insert(PairKey(a, b)).second) wire.push_back({a, b});
+      }
+    }
   }
 
   // Of the wireframes, the one that looks most like the model (FitChoice.h).

@@ -28,8 +28,12 @@ struct FitReport {
 // is kept (Looks.h, in small pictures), then bettered edge by edge with the edges of all of
 // them: those that add nothing to its looks dropped, those that add most (and the loops they
 // close) taken while they add (TradedForLooks in FitChoice.h), so that the budget goes where
-// the pictures show it. The fit works on a copy of the points rounded to 1/4096 of the box's
-// diagonal, so that a model moved or jittered far below a pixel fits alike. Two kinds are made. The feature lines' (FitFeatures.h):
+// the pictures show it; where the model is its own mirror image across X, Y or Z, edges come
+// and go with their images, so that a symmetric model gives a symmetric wireframe. Last, the
+// model's own edges between the wireframe's vertices are added while the limits allow (the
+// side lines of a round hole between its rims). The fit works on a copy of the points
+// rounded to 1/4096 of the box's diagonal, so that a model moved or jittered far below a
+// pixel fits alike. Two kinds are made. The feature lines' (FitFeatures.h):
 // the creases and borders chained and simplified, so that a part made of flat faces is drawn
 // by their outlines. The surface's: the faces simplified by quadric error collapses
 // (meshoptimizer; its sloppy clustering where the collapses stop short), to several vertex

@@ -19,10 +19,10 @@ namespace {
 // for the few best of them.
 constexpr int LooksWidth = 160, LooksHeight = 120;
 constexpr size_t Finalists = 4;
-// What an edge must add to the looks to be taken, and what a dangling edge (one end on no other
-// edge) may cost and still be dropped; out of 3, as the choice scores.
-// An edge whose loss is below NoLoss costs nothing: a few pixels, so that a jitter of the model
-// far below a pixel decides no drop.
+// What each new edge of an addition must add to the looks for it to be taken, and what a
+// dangling edge (one end on no other edge) may cost and still be dropped, out of 4 (three
+// times the IoU and once the F). An edge whose loss is below NoLoss costs nothing: a few
+// pixels, so that a jitter of the model far below a pixel decides no drop.
 constexpr double AddedLooks = 0.002, DanglingLoss = 0.004, NoLoss = 0.0005;
 // The rounds of dropping and adding, and the best-ranked additions tried in each.
 constexpr int TradeRounds = 6;
@@ -31,6 +31,8 @@ constexpr size_t TriedAdditions = 16;
 constexpr size_t QuickViewStep = 3;
 // The most triangles of the pool's edges that are tried as one addition.
 constexpr size_t MostTriangles = 1500;
+// What a symmetric wireframe may cost of the looks of one that is not, out of 4.
+constexpr double SymmetryLoss = 0.02;
 // The trade weighs the IoU more than the choice does: the lines of the trials are near the
 // model's already, and what is missing is the shapes they enclose.
 constexpr double IouWeight = 3;
@@ -94,8 +96,47 @@ size_t MostAlike(const Mesh& surface, const std::vector<PointEdges>& wireframes,
 }
 
 PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const PointEdges& pool,
-                          const PointEdges& lines, size_t maxVertices, size_t maxEdges) {
+                          const PointEdges& lines, const std::vector<PointMirror>& mirrors,
+                          size_t maxVertices, size_t maxEdges) {
   assert(surface.FaceCount() > 0);
+  assert(std::all_of(mirrors.begin(), mirrors.end(), [&](const PointMirror& mirror) {
+    return mirror.size() == surface.Points.size();
+  }));
+  // The edges with all their mirror images, and the same of points: what is added or dropped
+  // together, so that a symmetric wireframe stays so.
+  const auto orbit = [&](PointEdges edges) {
+    std::unordered_set<uint64_t> seen;
+    for (const auto& e : edges) seen.insert(EdgeKey(e));
+    for (size_t i = 0; i < edges.size(); ++i) {
+      for (const PointMirror& mirror : mirrors) {
+        const std::array<uint32_t, 2> image{mirror[edges[i][0]], mirror[edges[i][1]]};
+        if (image[0] == NoMirror || image[1] == NoMirror || image[0] == image[1]) continue;
+        if (seen.insert(EdgeKey(image)).second) edges.push_back(image);
+      }
+    }
+    return edges;
+  };
+  const auto pointOrbit = [&](uint32_t p) {
+    std::vector<uint32_t> points{p};
+    for (size_t i = 0; i < points.size(); ++i) {
+      for (const PointMirror& mirror : mirrors) {
+        const uint32_t image = mirror[points[i]];
+        if (image != NoMirror && std::find(points.begin(), points.end(), image) == points.end()) {
+          points.push_back(image);
+        }
+      }
+    }
+    return points;
+  };
+  const auto minus = [](const PointEdges& edges, const PointEdges& gone) {
+    std::unordered_set<uint64_t> out;
+    for (const auto& e : gone) out.insert(EdgeKey(e));
+    PointEdges left;
+    for (const auto& e : edges) {
+      if (!out.count(EdgeKey(e))) left.push_back(e);
+    }
+    return left;
+  };
   std::unordered_set<uint64_t> kept;
   for (const auto& e : lines) kept.insert(EdgeKey(e));
   if (start.empty()) return start;
@@ -144,7 +185,30 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
     }
   }
 
-  PointEdges current = start;
+  // The start made symmetric: each edge with its images, while the limits hold.
+  PointEdges current;
+  if (mirrors.empty()) {
+    current = start;
+  } else {
+    std::unordered_set<uint64_t> inStart;
+    std::unordered_set<uint32_t> points;
+    for (const auto& e : start) {
+      PointEdges images;
+      std::unordered_set<uint32_t> more = points;
+      for (const auto& image : orbit({e})) {
+        if (inStart.count(EdgeKey(image))) continue;
+        images.push_back(image);
+        more.insert({image[0], image[1]});
+      }
+      if (more.size() > maxVertices || current.size() + images.size() > maxEdges) continue;
+      for (const auto& image : images) {
+        inStart.insert(EdgeKey(image));
+        current.push_back(image);
+      }
+      points = std::move(more);
+    }
+  }
+  const PointEdges symmetricStart = current;
   double now = score(current), quickNow = quickScore(current);
   for (int round = 0; round < TradeRounds; ++round) {
     bool changed = false;
@@ -155,10 +219,15 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
         ++degree[a];
         ++degree[b];
       }
+      if (i >= current.size()) continue;
       const bool dangling = degree[current[i][0]] == 1 || degree[current[i][1]] == 1;
-      PointEdges without = current;
-      without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
-      if (kept.count(EdgeKey(current[i]))) continue;
+      const PointEdges gone = orbit({current[i]});
+      if (std::any_of(gone.begin(), gone.end(),
+                      [&](const auto& e) { return kept.count(EdgeKey(e)) > 0; })) {
+        continue;
+      }
+      PointEdges without = minus(current, gone);
+      if (without.empty()) continue;
       const double slack = dangling ? DanglingLoss : NoLoss;
       const double quickAfter = quickScore(without);
       if (quickAfter < quickNow - slack) continue;
@@ -192,8 +261,10 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
       for (const uint32_t p : points) {
         PointEdges without;
         bool keep = false;
+        const std::vector<uint32_t> images = pointOrbit(p);
         for (const auto& e : current) {
-          if (e[0] != p && e[1] != p) {
+          if (std::find(images.begin(), images.end(), e[0]) == images.end() &&
+              std::find(images.begin(), images.end(), e[1]) == images.end()) {
             without.push_back(e);
           } else {
             keep = keep || kept.count(EdgeKey(e));
@@ -206,8 +277,8 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
       std::stable_sort(vertexLoss.begin(), vertexLoss.end());
       for (size_t i = 0; i < current.size(); ++i) {
         if (kept.count(EdgeKey(current[i])) || current.size() < 2) continue;
-        PointEdges without = current;
-        without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+        const PointEdges without = minus(current, orbit({current[i]}));
+        if (without.empty()) continue;
         edgeLoss.emplace_back(std::round((quickNow - quickScore(without)) * 1e4) / 1e4,
                               EdgeKey(current[i]));
       }
@@ -215,7 +286,8 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
     }
     // The wireframe with a unit's edges and the room they need; empty where no room can be
     // made.
-    const auto withRoom = [&](const PointEdges& unit, bool& makesRoom) {
+    const auto withRoom = [&](const PointEdges& someUnit, bool& makesRoom) {
+      const PointEdges unit = orbit(someUnit);
       makesRoom = false;
       PointEdges with = current;
       std::unordered_set<uint32_t> ends, fresh;
@@ -230,9 +302,10 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
       std::unordered_set<uint32_t> gone;
       for (const auto& [loss, p] : vertexLoss) {
         if (vertices <= maxVertices) break;
-        if (ends.count(p) || !used.count(p)) continue;
-        gone.insert(p);
-        --vertices;
+        if (ends.count(p) || !used.count(p) || gone.count(p)) continue;
+        for (const uint32_t image : pointOrbit(p)) {
+          if (used.count(image) && !ends.count(image) && gone.insert(image).second) --vertices;
+        }
       }
       if (vertices > maxVertices) return PointEdges{};
       if (!gone.empty()) {
@@ -246,11 +319,17 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
           return EdgeKey(w) == key && !ends.count(w[0]) && !ends.count(w[1]);
         });
         if (at == with.end()) continue;
-        with.erase(at);
+        with = minus(with, orbit({*at}));
         makesRoom = true;
       }
       if (with.size() > maxEdges) return PointEdges{};
       return with;
+    };
+    // Each edge of the wireframe that it did not have must add to the looks.
+    const auto AddedEdges = [&](const PointEdges& with) {
+      double added = 0;
+      for (const auto& e : with) added += !inWire.count(EdgeKey(e));
+      return std::max(1.0, added);
     };
     std::vector<std::pair<double, size_t>> ranked;
     for (size_t u = 0; u < units.size(); ++u) {
@@ -262,7 +341,7 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
       const PointEdges with = withRoom(units[u], makesRoom);
       if (with.empty()) continue;
       const double gain = quickScore(with) - quickNow;
-      if (gain > AddedLooks) ranked.emplace_back(-std::round(gain * 1e3), u);
+      if (gain > AddedLooks * AddedEdges(with)) ranked.emplace_back(-std::round(gain * 1e3), u);
     }
     std::sort(ranked.begin(), ranked.end());
     bool roomMade = false;
@@ -272,7 +351,7 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
       // What room costs was found before the last change: it is made once a round.
       if (with.empty() || with.size() == current.size() || (makesRoom && roomMade)) continue;
       const double after = score(with);
-      if (after > now + AddedLooks) {
+      if (after > now + AddedLooks * AddedEdges(with)) {
         current = std::move(with);
         now = after;
         quickNow = quickScore(current);
@@ -286,7 +365,13 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
   // Small pictures close gaps that the demo's screen shows: the trade is kept only if it
   // looks at least as alike at the screen's size.
   const LooksReference screen(surface, views);
-  return scoreIn(screen, current) >= scoreIn(screen, start) ? current : start;
+  const double asStarted = scoreIn(screen, start), traded = scoreIn(screen, current);
+  if (traded >= asStarted) return current;
+  if (mirrors.empty()) return start;
+  // A symmetric wireframe is kept where it costs little.
+  const double symmetric = scoreIn(screen, symmetricStart);
+  if (traded >= symmetric && traded >= asStarted - SymmetryLoss) return current;
+  return symmetric >= asStarted - SymmetryLoss ? symmetricStart : start;
 }
 
 size_t NearestToPoints(const std::vector<Vec3>& points, const std::vector<PointEdges>& wireframes) {

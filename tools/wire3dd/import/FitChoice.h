@@ -4,10 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "FitFeatures.h"
 #include "Mesh.h"
+
+// For each point of a model, its image in one of the model's mirror planes.
+using PointMirror = std::vector<uint32_t>;
+constexpr uint32_t NoMirror = UINT32_MAX;
 
 // The wireframe of edges between the points, holding only the points they join.
 Wireframe WireframeOf(const std::vector<Vec3>& points, const PointEdges& edges);
@@ -31,9 +36,13 @@ size_t MostAlike(const Mesh& surface, const std::vector<PointEdges>& wireframes,
 // growing when edges no longer add. The result is kept only if it looks at least as alike at
 // the screen's size. Ties go by the pool's order. Edges of `lines`, the model's own lines as
 // a person draws them (a hole's rim, which the silhouette does not show), are never dropped.
+// Where the model is its own mirror image (`mirrors`, each the image of every point, NoMirror
+// where it has none), every edge goes and comes with its images, from a start made so, and
+// the wireframe is as symmetric as the model unless that costs its looks more than a little.
 // The surface must have faces.
 PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const PointEdges& pool,
-                          const PointEdges& lines, size_t maxVertices, size_t maxEdges);
+                          const PointEdges& lines, const std::vector<PointMirror>& mirrors,
+                          size_t maxVertices, size_t maxEdges);
 
 // For a model without faces, which has no silhouette to compare with: the number of the
 // wireframe nearest to its points, the first of equals.
