@@ -283,8 +283,9 @@ FIGURES = [
     # count grows tenfold.
     ("OBJ polygon of 100,000 corners, per corner against 10,000", "speedup",
      ["GiantPolygon/10000/iterations:1", "GiantPolygon/100000/iterations:1"], ("<=", 20)),
-    ("OBJ polygon of 100,000 corners", "ms", ["GiantPolygon/100000/iterations:1"], ("<=", 3000)),
-    ("OBJ g line of 64 names over 100,000 faces", "ms", ["GroupNames/100000/iterations:1"],
+    ("OBJ polygon of 100,000 corners", "ms", ["GiantPolygon/100000/iterations:1:whole"],
+     ("<=", 3000)),
+    ("OBJ g line of 64 names over 100,000 faces", "ms", ["GroupNames/100000/iterations:1:whole"],
      ("<=", 1000)),
     # wire3dd import --fit (bench/FitBench.cpp), after the model is read: cleaning, outlines and
     # fitting of a model of 100,000 triangles. Then how much each model's wireframe looks like
@@ -348,6 +349,10 @@ def load(results_dir):
                 value = (entry["real_time"], unit)
             if name not in values or value[0] < values[name][0]:
                 values[name] = value
+            # And the whole time of one that counts items, for the figures of the whole.
+            if "items_per_second" in entry and unit in NANOSECONDS:
+                whole = (entry["real_time"] * NANOSECONDS[unit], "ns")
+                values[f"{name}:whole"] = min(whole, values.get(f"{name}:whole", whole))
             # Counters of the benchmark's own stand beside Google Benchmark's fields.
             for key, counter in entry.items():
                 if isinstance(counter, (int, float)) and key not in OWN_FIELDS:
