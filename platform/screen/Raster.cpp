@@ -244,7 +244,7 @@ void FixedPointWalk(Framebuffer& frame, const WholeLine& w, uint64_t up, uint64_
   const uint64_t slope = (rising ^ falls) - falls;
   uint64_t position = (start ^ falls) + (falls & One);
   const ptrdiff_t minorDelta = w.MinorDelta;
-  const auto set = [pixels, minorDelta, color](ptrdiff_t along, uint64_t at) {
+  const auto set = [=](ptrdiff_t along, uint64_t at) {
     if constexpr (AlongX) {
       pixels[along + static_cast<ptrdiff_t>(at >> FractionBits) * minorDelta] = color;
     } else {
