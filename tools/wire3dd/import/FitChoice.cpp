@@ -210,6 +210,9 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
   }
   const PointEdges symmetricStart = current;
   double now = score(current), quickNow = quickScore(current);
+  // A unit that took from the looks in one round is not ranked again: what the rounds change
+  // is mostly where the last ones added.
+  std::vector<bool> hopeful(units.size(), true);
   for (int round = 0; round < TradeRounds; ++round) {
     bool changed = false;
     // Dropping, the last edges first.
@@ -333,15 +336,19 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
     };
     std::vector<std::pair<double, size_t>> ranked;
     for (size_t u = 0; u < units.size(); ++u) {
-      if (std::all_of(units[u].begin(), units[u].end(),
-                      [&](const auto& e) { return inWire.count(EdgeKey(e)) > 0; })) {
+      if (!hopeful[u] || std::all_of(units[u].begin(), units[u].end(),
+                                     [&](const auto& e) { return inWire.count(EdgeKey(e)) > 0; })) {
         continue;
       }
       bool makesRoom = false;
       const PointEdges with = withRoom(units[u], makesRoom);
       if (with.empty()) continue;
       const double gain = quickScore(with) - quickNow;
-      if (gain > AddedLooks * AddedEdges(with)) ranked.emplace_back(-std::round(gain * 1e3), u);
+      if (gain > AddedLooks * AddedEdges(with)) {
+        ranked.emplace_back(-std::round(gain * 1e3), u);
+      } else if (gain <= 0) {
+        hopeful[u] = false;
+      }
     }
     std::sort(ranked.begin(), ranked.end());
     bool roomMade = false;

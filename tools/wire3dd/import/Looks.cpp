@@ -115,33 +115,39 @@ std::vector<MeshEdge> EdgesOf(const std::vector<uint32_t>& triangles,
   return edges;
 }
 
-// The pixels reached from the picture's border without crossing a set pixel, four-connected.
+// The pixels reached from the picture's border without crossing a set pixel, four-connected:
+// filled a row's run at a time, each run seeding the runs it touches above and below.
 std::vector<uint8_t> ReachedFromBorderIn(const Picture& picture, const std::vector<uint8_t>& wall) {
   std::vector<uint8_t> reached(picture.Size(), 0);
-  std::vector<uint32_t> stack;
-  const auto visit = [&](long x, long y) {
+  const long w = picture.Width, h = picture.Height;
+  std::vector<std::array<long, 2>> seeds;
+  const auto open = [&](long x, long y) {
     const size_t at = picture.At(x, y);
-    if (wall[at] || reached[at]) return;
-    reached[at] = 1;
-    stack.push_back(static_cast<uint32_t>(at));
+    return !wall[at] && !reached[at];
   };
-  for (long x = 0; x < picture.Width; ++x) {
-    visit(x, 0);
-    visit(x, picture.Height - 1);
+  for (long x = 0; x < w; ++x) {
+    seeds.push_back({x, 0});
+    seeds.push_back({x, h - 1});
   }
-  for (long y = 0; y < picture.Height; ++y) {
-    visit(0, y);
-    visit(picture.Width - 1, y);
+  for (long y = 0; y < h; ++y) {
+    seeds.push_back({0, y});
+    seeds.push_back({w - 1, y});
   }
-  while (!stack.empty()) {
-    const uint32_t at = stack.back();
-    stack.pop_back();
-    const long x = static_cast<long>(at % static_cast<uint32_t>(picture.Width));
-    const long y = static_cast<long>(at / static_cast<uint32_t>(picture.Width));
-    if (x > 0) visit(x - 1, y);
-    if (x + 1 < picture.Width) visit(x + 1, y);
-    if (y > 0) visit(x, y - 1);
-    if (y + 1 < picture.Height) visit(x, y + 1);
+  while (!seeds.empty()) {
+    const auto [x, y] = seeds.back();
+    seeds.pop_back();
+    if (!open(x, y)) continue;
+    long left = x, right = x;
+    while (left > 0 && open(left - 1, y)) --left;
+    while (right + 1 < w && open(right + 1, y)) ++right;
+    std::fill_n(&reached[picture.At(left, y)], right - left + 1, 1);
+    for (const long row : {y - 1, y + 1}) {
+      if (row < 0 || row >= h) continue;
+      for (long i = left; i <= right; ++i) {
+        // One seed for each run of open pixels that the run touches.
+        if (open(i, row) && (i == left || !open(i - 1, row))) seeds.push_back({i, row});
+      }
+    }
   }
   return reached;
 }
