@@ -85,6 +85,14 @@ void Measure(benchmark::State& state, const Mesh& parsed) {
   state.counters["largest_ours"] = ours.Largest;
   state.counters["mean_better_peer"] = better;
   state.counters["against_better_peer"] = better > 0 ? ours.Mean / better : 0;
+  // Vertices on one edge only: loose ends, which a person draws only where the model has a
+  // line ending there.
+  std::vector<int> degree(fitted.Vertices.size(), 0);
+  for (const auto& [a, b] : fitted.Edges) {
+    ++degree[a];
+    ++degree[b];
+  }
+  state.counters["loose_ends"] = static_cast<double>(std::count(degree.begin(), degree.end(), 1));
   state.counters["vertices"] = static_cast<double>(fitted.Vertices.size());
   state.counters["edges"] = static_cast<double>(fitted.Edges.size());
   state.counters["model_points"] = static_cast<double>(clean.Points.size());

@@ -183,6 +183,11 @@ TEST(FitTest, ShapesAPersonKnowsAreDrawnAsAPersonDrawsThem) {
           << "no mirror image of the edge from (" << p[0] << ", " << p[1] << ", " << p[2] << ")";
     }
   }
+  for (const auto& [name, mesh] :
+       {std::pair{"a torus", Torus(48, 24)}, std::pair{"a bumpy icosphere", BumpyIcosphere(4)}}) {
+    SCOPED_TRACE(testing::Message() << name << ", a closed smooth surface: no loose end");
+    for (const int degree : Degrees(Fitted(mesh))) EXPECT_GE(degree, 2);
+  }
   {
     SCOPED_TRACE("two boxes apart: two boxes");
     const Wireframe wire = Fitted(TwoBoxes(4));

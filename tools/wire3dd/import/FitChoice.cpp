@@ -21,9 +21,10 @@ constexpr int LooksWidth = 160, LooksHeight = 120;
 constexpr size_t Finalists = 4;
 // What each new edge of an addition must add to the looks for it to be taken, and what a
 // dangling edge (one end on no other edge) may cost and still be dropped, out of 4 (three
-// times the IoU and once the F). An edge whose loss is below NoLoss costs nothing: a few
+// times the IoU and once the F): a loose end stays where it draws a thin part, a leg or a
+// blade, whose line adds much. An edge whose loss is below NoLoss costs nothing: a few
 // pixels, so that a jitter of the model far below a pixel decides no drop.
-constexpr double AddedLooks = 0.002, DanglingLoss = 0.004, NoLoss = 0.0005;
+constexpr double AddedLooks = 0.002, DanglingLoss = 0.04, NoLoss = 0.0005;
 // The rounds of dropping and adding, and the best-ranked additions tried in each.
 constexpr int TradeRounds = 6;
 constexpr size_t TriedAdditions = 16;
@@ -210,12 +211,9 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
   }
   const PointEdges symmetricStart = current;
   double now = score(current), quickNow = quickScore(current);
-  // A unit that took from the looks in one round is not ranked again: what the rounds change
-  // is mostly where the last ones added.
-  std::vector<bool> hopeful(units.size(), true);
-  for (int round = 0; round < TradeRounds; ++round) {
-    bool changed = false;
-    // Dropping, the last edges first.
+  // Dropping (only dangling edges, or all), the last edges first; whether any went.
+  const auto drop = [&](bool danglingOnly) {
+    bool dropped = false;
     for (size_t i = current.size(); i-- > 0 && current.size() > 1;) {
       std::unordered_map<uint32_t, int> degree;
       for (const auto& [a, b] : current) {
@@ -224,6 +222,7 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
       }
       if (i >= current.size()) continue;
       const bool dangling = degree[current[i][0]] == 1 || degree[current[i][1]] == 1;
+      if (danglingOnly && !dangling) continue;
       const PointEdges gone = orbit({current[i]});
       if (std::any_of(gone.begin(), gone.end(),
                       [&](const auto& e) { return kept.count(EdgeKey(e)) > 0; })) {
@@ -239,9 +238,16 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
         current = std::move(without);
         now = after;
         quickNow = quickAfter;
-        changed = true;
+        dropped = true;
       }
     }
+    return dropped;
+  };
+  // A unit that took from the looks in one round is not ranked again: what the rounds change
+  // is mostly where the last ones added.
+  std::vector<bool> hopeful(units.size(), true);
+  for (int round = 0; round < TradeRounds; ++round) {
+    bool changed = drop(false);
     // Adding: the pool's edges ranked by what each adds, less what the room it needs costs,
     // the best tried in turn. Room is made by dropping the vertices (with their edges), or
     // the edge, whose loss costs least.
@@ -369,6 +375,8 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
     }
     if (!changed) break;
   }
+  // The last additions may leave loose ends that add little.
+  while (drop(true)) {}
   // Small pictures close gaps that the demo's screen shows: the trade is kept only if it
   // looks at least as alike at the screen's size.
   const LooksReference screen(surface, views);
