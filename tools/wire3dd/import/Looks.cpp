@@ -377,9 +377,14 @@ LooksReference::LooksReference(const Mesh& clean, std::span<const LooksView> vie
   std::vector<uint8_t> facing(normals.size());
   std::vector<float> depth(picture.Size());
   std::vector<uint8_t> mask(picture.Size()), lines(picture.Size());
+  // Only the points the triangles use are mapped in each view: a simplified surface over a
+  // model's points uses few of them.
+  std::vector<uint32_t> used(triangles.begin(), triangles.end());
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
   for (const LooksView& view : views_) {
     const Projector projector{options.Width, options.Height, view, centre_, scale_};
-    for (size_t i = 0; i < clean.Points.size(); ++i) {
+    for (const uint32_t i : used) {
       inView[i] = projector.ToView(clean.Points[i]);
       screen[i] = projector.Project(inView[i]);
     }
@@ -480,11 +485,24 @@ LooksFigures LooksReference::Measure(const Wireframe& wire) const {
       const long x0 = points[from][0], y0 = points[from][1];
       const long dx = points[to][0] - x0, dy = points[to][1] - y0;
       const long steps = std::max(std::labs(dx), std::labs(dy));
+      // Step i is at x0 + (2 dx i + steps) / (2 steps) rounded toward zero (-steps for a dx
+      // below 0), worked out as a running quotient and remainder of the magnitude: the
+      // numerator keeps its sign all along, and grows by at most the divisor a step.
+      const long divisor = 2 * steps, stepX = dx >= 0 ? 1 : -1, stepY = dy >= 0 ? 1 : -1;
+      long x = x0, y = y0, restX = steps, restY = steps;
       for (long i = 0; i <= steps; ++i) {
-        const long x =
-            steps > 0 ? x0 + (2 * dx * i + (dx >= 0 ? steps : -steps)) / (2 * steps) : x0;
-        const long y =
-            steps > 0 ? y0 + (2 * dy * i + (dy >= 0 ? steps : -steps)) / (2 * steps) : y0;
+        if (i > 0) {
+          restX += 2 * std::labs(dx);
+          restY += 2 * std::labs(dy);
+          if (restX >= divisor) {
+            restX -= divisor;
+            x += stepX;
+          }
+          if (restY >= divisor) {
+            restY -= divisor;
+            y += stepY;
+          }
+        }
         if (!picture.Inside(x, y)) continue;
         drawing[picture.At(x, y)] = 1;
         crop.Left = std::min(crop.Left, x);
@@ -501,17 +519,26 @@ LooksFigures LooksReference::Measure(const Wireframe& wire) const {
       crop.Bottom = std::min<long>(picture.Height - 1, crop.Bottom + 1);
       const Picture part = crop.Size();
       const std::vector<uint8_t> outside = ReachedFromBorderIn(part, Cut(picture, drawing, crop));
+      // Every picture holds 0 or 1 a pixel, so the counts are sums of their products, which
+      // run without a branch.
       for (long y = crop.Top; y <= crop.Bottom; ++y) {
-        for (long x = crop.Left; x <= crop.Right; ++x) {
-          const size_t at = picture.At(x, y);
-          const bool filled = !outside[part.At(x - crop.Left, y - crop.Top)];
-          both += filled && model.Filled[at];
-          either += filled && !model.Filled[at];
-          if (drawing[at]) {
-            ++drawn;
-            drawnNear += model.NearLines[at];
-          }
+        const size_t row = picture.At(crop.Left, y);
+        const uint8_t* out = &outside[part.At(0, y - crop.Top)];
+        const uint8_t* filledModel = &model.Filled[row];
+        const uint8_t* draw = &drawing[row];
+        const uint8_t* near = &model.NearLines[row];
+        uint32_t rowBoth = 0, rowEither = 0, rowDrawn = 0, rowNear = 0;
+        for (long x = 0; x <= crop.Right - crop.Left; ++x) {
+          const uint32_t filled = 1u ^ out[x];
+          rowBoth += filled & filledModel[x];
+          rowEither += filled & (1u ^ filledModel[x]);
+          rowDrawn += draw[x];
+          rowNear += draw[x] & near[x];
         }
+        both += rowBoth;
+        either += rowEither;
+        drawn += rowDrawn;
+        drawnNear += rowNear;
       }
     }
     iouSum += either > 0 ? static_cast<double>(both) / static_cast<double>(either) : 1;
