@@ -20,9 +20,15 @@ add_library(wire3dd_fit STATIC
   ${importer_dir}/wire3dd/import/Upright.cpp
   ${importer_dir}/wire3dd/import/FitFeatures.cpp
   ${importer_dir}/wire3dd/import/FitChoice.cpp
+  ${importer_dir}/wire3dd/import/Parallel.cpp
 )
 target_include_directories(wire3dd_fit PUBLIC ${importer_dir}/wire3dd/import)
 target_link_libraries(wire3dd_fit PUBLIC meshoptimizer::meshoptimizer)
+# The looks of many views and trials are measured on a few threads; the page works on one.
+if(NOT EMSCRIPTEN)
+  find_package(Threads REQUIRED)
+  target_link_libraries(wire3dd_fit PUBLIC Threads::Threads)
+endif()
 
 # One file per model format; the table of them is in Importer.cpp. The screen sweep sizes an
 # imported model for its place in the demo.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 
 #include "Deviation.h"
 #include "Looks.h"
+#include "Parallel.h"
 
 namespace {
 
@@ -78,11 +80,16 @@ size_t MostAlike(const Mesh& surface, const std::vector<PointEdges>& wireframes,
   // Scores are ranked sorted by their negation, then by number; their steps are coarse
   // enough that rounding never orders two equals.
   const auto ranked = [&](const LooksReference& looks, const std::vector<size_t>& which) {
-    std::vector<std::pair<double, size_t>> scored;
-    for (const size_t i : which) {
-      if (wireframes[i].empty()) continue;
+    std::vector<double> scores(which.size());
+    InParallel(which.size(), [&](size_t k, size_t) {
+      const size_t i = which[k];
+      if (wireframes[i].empty()) return;
       const LooksFigures figures = looks.Measure(WireframeOf(surface.Points, wireframes[i]));
-      scored.emplace_back(-std::round((2 * figures.IoU + figures.F + bonus[i]) * 1e6), i);
+      scores[k] = -std::round((2 * figures.IoU + figures.F + bonus[i]) * 1e6);
+    });
+    std::vector<std::pair<double, size_t>> scored;
+    for (size_t k = 0; k < which.size(); ++k) {
+      if (!wireframes[which[k]].empty()) scored.emplace_back(scores[k], which[k]);
     }
     std::sort(scored.begin(), scored.end());
     return scored;
@@ -211,35 +218,55 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
   }
   const PointEdges symmetricStart = current;
   double now = score(current), quickNow = quickScore(current);
-  // Dropping (only dangling edges, or all), the last edges first; whether any went.
+  // Dropping (only dangling edges, or all), the last edges first; whether any went. The next
+  // few edges are tried at once against the same wireframe, and the first of them that may go
+  // goes: the trials after it, made against what is no longer the wireframe, are made again.
+  struct DropTrial {
+    bool Goes = false;
+    PointEdges Without;
+    double Quick = 0, Full = 0;
+  };
+  const size_t dropBatch = ParallelWorkers();
   const auto drop = [&](bool danglingOnly) {
     bool dropped = false;
-    for (size_t i = current.size(); i-- > 0 && current.size() > 1;) {
+    size_t left = current.size();  // the edges below this are still to be tried
+    while (left > 0 && current.size() > 1) {
       std::unordered_map<uint32_t, int> degree;
       for (const auto& [a, b] : current) {
         ++degree[a];
         ++degree[b];
       }
-      if (i >= current.size()) continue;
-      const bool dangling = degree[current[i][0]] == 1 || degree[current[i][1]] == 1;
-      if (danglingOnly && !dangling) continue;
-      const PointEdges gone = orbit({current[i]});
-      if (std::any_of(gone.begin(), gone.end(),
-                      [&](const auto& e) { return kept.count(EdgeKey(e)) > 0; })) {
+      const size_t batch = std::min(left, dropBatch);
+      std::vector<DropTrial> trials(batch);
+      InParallel(batch, [&](size_t k, size_t) {
+        const size_t i = left - 1 - k;
+        if (i >= current.size()) return;
+        const bool dangling = degree.at(current[i][0]) == 1 || degree.at(current[i][1]) == 1;
+        if (danglingOnly && !dangling) return;
+        const PointEdges gone = orbit({current[i]});
+        if (std::any_of(gone.begin(), gone.end(),
+                        [&](const auto& e) { return kept.count(EdgeKey(e)) > 0; })) {
+          return;
+        }
+        PointEdges without = minus(current, gone);
+        if (without.empty()) return;
+        const double slack = dangling ? DanglingLoss : NoLoss;
+        const double quickAfter = quickScore(without);
+        if (quickAfter < quickNow - slack) return;
+        const double after = score(without);
+        if (after >= now - slack) trials[k] = {true, std::move(without), quickAfter, after};
+      });
+      const auto goes =
+          std::find_if(trials.begin(), trials.end(), [](const DropTrial& t) { return t.Goes; });
+      if (goes == trials.end()) {
+        left -= batch;
         continue;
       }
-      PointEdges without = minus(current, gone);
-      if (without.empty()) continue;
-      const double slack = dangling ? DanglingLoss : NoLoss;
-      const double quickAfter = quickScore(without);
-      if (quickAfter < quickNow - slack) continue;
-      const double after = score(without);
-      if (after >= now - slack) {
-        current = std::move(without);
-        now = after;
-        quickNow = quickAfter;
-        dropped = true;
-      }
+      left -= static_cast<size_t>(goes - trials.begin()) + 1;
+      current = std::move(goes->Without);
+      now = goes->Full;
+      quickNow = goes->Quick;
+      dropped = true;
     }
     return dropped;
   };
@@ -267,10 +294,13 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
     if (used.size() + 2 > maxVertices || current.size() >= maxEdges) {
       std::vector<uint32_t> points(used.begin(), used.end());
       std::sort(points.begin(), points.end());
-      for (const uint32_t p : points) {
+      // Each loss is worked out apart and taken in the points' order; NaN where there is none.
+      constexpr double NoneLost = std::numeric_limits<double>::quiet_NaN();
+      std::vector<double> losses(points.size(), NoneLost);
+      InParallel(points.size(), [&](size_t k, size_t) {
         PointEdges without;
         bool keep = false;
-        const std::vector<uint32_t> images = pointOrbit(p);
+        const std::vector<uint32_t> images = pointOrbit(points[k]);
         for (const auto& e : current) {
           if (std::find(images.begin(), images.end(), e[0]) == images.end() &&
               std::find(images.begin(), images.end(), e[1]) == images.end()) {
@@ -280,16 +310,22 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
           }
         }
         if (!keep && !without.empty()) {
-          vertexLoss.emplace_back(std::round((quickNow - quickScore(without)) * 1e4) / 1e4, p);
+          losses[k] = std::round((quickNow - quickScore(without)) * 1e4) / 1e4;
         }
+      });
+      for (size_t k = 0; k < points.size(); ++k) {
+        if (!std::isnan(losses[k])) vertexLoss.emplace_back(losses[k], points[k]);
       }
       std::stable_sort(vertexLoss.begin(), vertexLoss.end());
-      for (size_t i = 0; i < current.size(); ++i) {
-        if (kept.count(EdgeKey(current[i])) || current.size() < 2) continue;
+      losses.assign(current.size(), NoneLost);
+      InParallel(current.size(), [&](size_t i, size_t) {
+        if (kept.count(EdgeKey(current[i])) || current.size() < 2) return;
         const PointEdges without = minus(current, orbit({current[i]}));
-        if (without.empty()) continue;
-        edgeLoss.emplace_back(std::round((quickNow - quickScore(without)) * 1e4) / 1e4,
-                              EdgeKey(current[i]));
+        if (without.empty()) return;
+        losses[i] = std::round((quickNow - quickScore(without)) * 1e4) / 1e4;
+      });
+      for (size_t i = 0; i < current.size(); ++i) {
+        if (!std::isnan(losses[i])) edgeLoss.emplace_back(losses[i], EdgeKey(current[i]));
       }
       std::stable_sort(edgeLoss.begin(), edgeLoss.end());
     }
@@ -340,21 +376,30 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
       for (const auto& e : with) added += !inWire.count(EdgeKey(e));
       return std::max(1.0, added);
     };
-    std::vector<std::pair<double, size_t>> ranked;
-    for (size_t u = 0; u < units.size(); ++u) {
+    // Each unit is tried apart; what it gains is taken in the units' order.
+    enum class Tried : uint8_t { Not, Gains, Hopeless };
+    std::vector<Tried> tried(units.size(), Tried::Not);
+    std::vector<double> gains(units.size());
+    InParallel(units.size(), [&](size_t u, size_t) {
       if (!hopeful[u] || std::all_of(units[u].begin(), units[u].end(),
                                      [&](const auto& e) { return inWire.count(EdgeKey(e)) > 0; })) {
-        continue;
+        return;
       }
       bool makesRoom = false;
       const PointEdges with = withRoom(units[u], makesRoom);
-      if (with.empty()) continue;
+      if (with.empty()) return;
       const double gain = quickScore(with) - quickNow;
       if (gain > AddedLooks * AddedEdges(with)) {
-        ranked.emplace_back(-std::round(gain * 1e3), u);
+        tried[u] = Tried::Gains;
+        gains[u] = gain;
       } else if (gain <= 0) {
-        hopeful[u] = false;
+        tried[u] = Tried::Hopeless;
       }
+    });
+    std::vector<std::pair<double, size_t>> ranked;
+    for (size_t u = 0; u < units.size(); ++u) {
+      if (tried[u] == Tried::Gains) ranked.emplace_back(-std::round(gains[u] * 1e3), u);
+      if (tried[u] == Tried::Hopeless) hopeful[u] = false;
     }
     std::sort(ranked.begin(), ranked.end());
     bool roomMade = false;

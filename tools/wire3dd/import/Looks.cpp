@@ -9,6 +9,8 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "Parallel.h"
+
 namespace {
 
 // Where the demo's eye sits on the Z axis, and the model units that span the screen.
@@ -363,29 +365,59 @@ LooksReference::LooksReference(const Mesh& clean, std::span<const LooksView> vie
   });
 
   const Picture picture{options.Width, options.Height};
-  const std::vector<uint32_t> triangles = TrianglesOf(clean);
+  std::vector<uint32_t> triangles = TrianglesOf(clean);
   std::vector<Vec3> normals(triangles.size() / 3);
   for (size_t t = 0; t < normals.size(); ++t) {
     const Vec3& a = clean.Points[triangles[3 * t]];
     normals[t] = CrossOf(Minus(clean.Points[triangles[3 * t + 1]], a),
                          Minus(clean.Points[triangles[3 * t + 2]], a));
   }
-  const std::vector<MeshEdge> edges = EdgesOf(triangles, normals, options.CreaseAngle);
-
-  std::vector<Vec3> inView(clean.Points.size());
-  std::vector<Screen> screen(clean.Points.size());
-  std::vector<uint8_t> facing(normals.size());
-  std::vector<float> depth(picture.Size());
-  std::vector<uint8_t> mask(picture.Size()), lines(picture.Size());
   // Only the points the triangles use are mapped in each view: a simplified surface over a
-  // model's points uses few of them.
+  // model's points uses few of them. They are numbered in their own order, so that the
+  // triangles and edges keep theirs.
   std::vector<uint32_t> used(triangles.begin(), triangles.end());
   std::sort(used.begin(), used.end());
   used.erase(std::unique(used.begin(), used.end()), used.end());
-  for (const LooksView& view : views_) {
-    const Projector projector{options.Width, options.Height, view, centre_, scale_};
-    for (const uint32_t i : used) {
-      inView[i] = projector.ToView(clean.Points[i]);
+  std::vector<Vec3> points(used.size());
+  {
+    std::vector<uint32_t> number(clean.Points.size());
+    for (uint32_t i = 0; i < used.size(); ++i) {
+      number[used[i]] = i;
+      points[i] = clean.Points[used[i]];
+    }
+    for (uint32_t& corner : triangles) corner = number[corner];
+  }
+  const std::vector<MeshEdge> edges = EdgesOf(triangles, normals, options.CreaseAngle);
+
+  // The views are pictured apart, each worker in its own scratch.
+  struct Scratch {
+    std::vector<Vec3> InView;
+    std::vector<Screen> OnScreen;
+    std::vector<uint8_t> Facing;
+    std::vector<float> Depth;
+    std::vector<uint8_t> Mask, Lines;
+  };
+  std::vector<Scratch> scratches(ParallelWorkers());
+  pictures_.resize(views_.size());
+  InParallel(views_.size(), [&](size_t v, size_t worker) {
+    Scratch& scratch = scratches[worker];
+    if (scratch.Depth.empty()) {
+      scratch.InView.resize(points.size());
+      scratch.OnScreen.resize(points.size());
+      scratch.Facing.resize(normals.size());
+      scratch.Depth.resize(picture.Size());
+      scratch.Mask.resize(picture.Size());
+      scratch.Lines.resize(picture.Size());
+    }
+    std::vector<Vec3>& inView = scratch.InView;
+    std::vector<Screen>& screen = scratch.OnScreen;
+    std::vector<uint8_t>& facing = scratch.Facing;
+    std::vector<float>& depth = scratch.Depth;
+    std::vector<uint8_t>& mask = scratch.Mask;
+    std::vector<uint8_t>& lines = scratch.Lines;
+    const Projector projector{options.Width, options.Height, views_[v], centre_, scale_};
+    for (size_t i = 0; i < points.size(); ++i) {
+      inView[i] = projector.ToView(points[i]);
       screen[i] = projector.Project(inView[i]);
     }
     std::fill(depth.begin(), depth.end(), 0.0f);
@@ -461,8 +493,8 @@ LooksReference::LooksReference(const Mesh& clean, std::span<const LooksView> vie
     }
     pictures.Outline = OutlineOfRegion(picture, pictures.Filled);
     pictures.NearLines = WithinRadius(picture, lines, radius_);
-    pictures_.push_back(std::move(pictures));
-  }
+    pictures_[v] = std::move(pictures);
+  });
 }
 
 LooksFigures LooksReference::Measure(const Wireframe& wire) const {
