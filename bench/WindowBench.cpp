@@ -116,6 +116,24 @@ void Exact(const Framebuffer& before, const Framebuffer& after, int scale, int64
 
 enum class Covering { Rectangles, Bands, Exact };
 
+// A window's pixels at a scale, painted by a picture with a grey for each colour.
+struct ScaledWindow {
+  explicit ScaledWindow(int scale)
+      : Pixels(static_cast<size_t>(W) * scale * H * scale),
+        Target{reinterpret_cast<unsigned char*>(Pixels.data()), W * scale * 4, W * scale,
+               H * scale} {
+    std::array<uint32_t, 16> table{};
+    for (uint32_t i = 0; i < table.size(); ++i) table[i] = 0xFF000000u + i * 0x00111111u;
+    Picture.SetPixelTable(table);
+  }
+  ScaledWindow(const ScaledWindow&) = delete;  // the target points into its own pixels
+  ScaledWindow& operator=(const ScaledWindow&) = delete;
+
+  std::vector<uint32_t> Pixels;
+  PictureTarget Target;
+  WindowPicture Picture;
+};
+
 void WindowPictures(benchmark::State& state, Covering covering) {
   const int scale = static_cast<int>(state.range(0));
   const std::vector<Framebuffer>& pictures = DemoPictures();
@@ -123,14 +141,9 @@ void WindowPictures(benchmark::State& state, Covering covering) {
     state.SkipWithError("the shipped models do not load");
     return;
   }
-  const int width = W * scale, height = H * scale;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  const PictureTarget target{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width,
-                             height};
-  std::array<uint32_t, 16> table{};
-  for (uint32_t i = 0; i < table.size(); ++i) table[i] = 0xFF000000u + i * 0x00111111u;
-  WindowPicture picture;
-  picture.SetPixelTable(table);
+  ScaledWindow window(scale);
+  WindowPicture& picture = window.Picture;
+  const PictureTarget& target = window.Target;
   WindowPicture::Rects rects{};
   double sent = 0, changed = 0, sentRects = 0, shown = 0, serverTime = 0, pixelTime = 0;
   size_t next = 1;
@@ -139,7 +152,7 @@ void WindowPictures(benchmark::State& state, Covering covering) {
     const Framebuffer& before = pictures[next - 1];
     const Framebuffer& after = pictures[next];
     const int count = picture.PaintChanges(target, after.Pixels.data(), rects);
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(window.Pixels.data());
     state.PauseTiming();
     int64_t area = 0, sentCount = count;
     if (covering == Covering::Bands) {
@@ -186,20 +199,15 @@ void WindowPaint(benchmark::State& state) {
     state.SkipWithError("the shipped models do not load");
     return;
   }
-  const int width = W * scale, height = H * scale;
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  const PictureTarget target{reinterpret_cast<unsigned char*>(pixels.data()), width * 4, width,
-                             height};
-  std::array<uint32_t, 16> table{};
-  for (uint32_t i = 0; i < table.size(); ++i) table[i] = 0xFF000000u + i * 0x00111111u;
-  WindowPicture picture;
-  picture.SetPixelTable(table);
+  ScaledWindow window(scale);
+  WindowPicture& picture = window.Picture;
+  const PictureTarget& target = window.Target;
   WindowPicture::Rects rects{};
   picture.PaintWhole(target, pictures[0].Pixels.data());
   size_t next = 1;
   for (auto _ : state) {
     benchmark::DoNotOptimize(picture.PaintChanges(target, pictures[next].Pixels.data(), rects));
-    benchmark::DoNotOptimize(pixels.data());
+    benchmark::DoNotOptimize(window.Pixels.data());
     if (++next == static_cast<size_t>(state.range(1))) next = 0;
   }
 }
