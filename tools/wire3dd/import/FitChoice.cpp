@@ -44,6 +44,15 @@ uint64_t EdgeKey(const std::array<uint32_t, 2>& e) {
   return (uint64_t{std::min(e[0], e[1])} << 32) | std::max(e[0], e[1]);
 }
 
+// The model's pictures in the views at a size, which wireframes are measured against.
+LooksReference ReferenceAt(const Mesh& surface, const std::vector<LooksView>& views, int width,
+                           int height) {
+  LooksOptions options;
+  options.Width = width;
+  options.Height = height;
+  return LooksReference(surface, views, options);
+}
+
 }  // namespace
 
 Wireframe WireframeOf(const std::vector<Vec3>& points, const PointEdges& edges) {
@@ -71,12 +80,6 @@ size_t MostAlike(const Mesh& surface, const std::vector<PointEdges>& wireframes,
   assert(std::any_of(wireframes.begin(), wireframes.end(),
                      [](const PointEdges& edges) { return !edges.empty(); }));
   const std::vector<LooksView> views = DemoViews();
-  const auto reference = [&](int width, int height) {
-    LooksOptions options;
-    options.Width = width;
-    options.Height = height;
-    return LooksReference(surface, views, options);
-  };
   // Scores are ranked sorted by their negation, then by number; their steps are coarse
   // enough that rounding never orders two equals.
   const auto ranked = [&](const LooksReference& looks, const std::vector<size_t>& which) {
@@ -97,10 +100,12 @@ size_t MostAlike(const Mesh& surface, const std::vector<PointEdges>& wireframes,
   std::vector<size_t> all(wireframes.size());
   std::iota(all.begin(), all.end(), 0);
   const std::vector<std::pair<double, size_t>> first =
-      ranked(reference(LooksWidth, LooksHeight), all);
+      ranked(ReferenceAt(surface, views, LooksWidth, LooksHeight), all);
   std::vector<size_t> finalists;
   for (size_t k = 0; k < first.size() && k < Finalists; ++k) finalists.push_back(first[k].second);
-  return ranked(reference(2 * LooksWidth, 2 * LooksHeight), finalists).front().second;
+  return ranked(ReferenceAt(surface, views, 2 * LooksWidth, 2 * LooksHeight), finalists)
+      .front()
+      .second;
 }
 
 PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const PointEdges& pool,
@@ -149,18 +154,12 @@ PointEdges TradedForLooks(const Mesh& surface, const PointEdges& start, const Po
   for (const auto& e : lines) kept.insert(EdgeKey(e));
   if (start.empty()) return start;
   const std::vector<LooksView> views = DemoViews();
-  const auto reference = [&](int width, int height) {
-    LooksOptions options;
-    options.Width = width;
-    options.Height = height;
-    return LooksReference(surface, views, options);
-  };
   const auto scoreIn = [&](const LooksReference& looks, const PointEdges& edges) {
     if (edges.empty()) return 0.0;
     const LooksFigures figures = looks.Measure(WireframeOf(surface.Points, edges));
     return IouWeight * figures.IoU + figures.F;
   };
-  const LooksReference looks = reference(LooksWidth, LooksHeight);
+  const LooksReference looks = ReferenceAt(surface, views, LooksWidth, LooksHeight);
   const auto score = [&](const PointEdges& edges) { return scoreIn(looks, edges); };
   // The pool is ranked, and drops are first tried, in a third of the views.
   std::vector<LooksView> some;
